@@ -1,0 +1,230 @@
+// The game's executable: flags, start-up, the frame loop, quit.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/assets/asset_database.h"
+#include "engine/core/app.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "platform/prefs/pref_store.h"
+
+namespace {
+
+std::atomic<bool> gSignalled{false};
+void OnSignal(int) { gSignalled = true; }
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool logForce = false;
+    std::optional<long long> frames;
+    double fixedDt = 1.0 / 60.0;
+    std::optional<unsigned long long> seed;
+    std::string dataDir;
+    std::string assetsDir;
+    int displayW = 1080, displayH = 1920;
+};
+
+const char* kUsage =
+    "Usage: stack-arena [options]\n"
+    "\n"
+    "  --help            show this text and exit\n"
+    "  --version         print the version and exit\n"
+    "  --headless        run without a window (input only from an input script)\n"
+    "  --frames N        quit after N frames\n"
+    "  --fixed-dt S      frame time step of headless runs in seconds (default 1/60)\n"
+    "  --seed N          seed of the random source (default: from the clock)\n"
+    "  --data-dir DIR    where saves and records go\n"
+    "  --display WxH     display size of headless runs in pixels (default 1080x1920)\n"
+    "  --assets DIR      folder of the game's assets\n"
+    "  --log-force       write log lines even after the game switches its log off\n";
+
+bool ParseNumber(const char* text, long long& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--log-force") o.logForce = true;
+        else if (a == "--frames") {
+            const char* v = value("--frames");
+            long long n = 0;
+            if (!v) return false;
+            if (!ParseNumber(v, n) || n < 0) {
+                error = "--frames needs a whole number >= 0";
+                return false;
+            }
+            o.frames = n;
+        } else if (a == "--fixed-dt") {
+            const char* v = value("--fixed-dt");
+            if (!v) return false;
+            char* end = nullptr;
+            double d = std::strtod(v, &end);
+            if (*end != '\0' || !(d > 0.0) || d > 1.0) {
+                error = "--fixed-dt needs seconds in (0, 1]";
+                return false;
+            }
+            o.fixedDt = d;
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            long long n = 0;
+            if (!v) return false;
+            if (!ParseNumber(v, n) || n < 0) {
+                error = "--seed needs a whole number >= 0";
+                return false;
+            }
+            o.seed = static_cast<unsigned long long>(n);
+        } else if (a == "--data-dir") {
+            const char* v = value("--data-dir");
+            if (!v) return false;
+            o.dataDir = v;
+        } else if (a == "--assets") {
+            const char* v = value("--assets");
+            if (!v) return false;
+            o.assetsDir = v;
+        } else if (a == "--display") {
+            const char* v = value("--display");
+            if (!v) return false;
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0 ||
+                w > 16384 || h > 16384) {
+                error = "--display needs WIDTHxHEIGHT, e.g. 1080x1920";
+                return false;
+            }
+            o.displayW = w;
+            o.displayH = h;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsDir(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FindAssets(const std::string& flag) {
+    if (!flag.empty()) return flag;
+    if (const char* env = std::getenv("ENGINE_ASSETS_DIR"); env && *env) return env;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n > 0) {
+        exe[n] = '\0';
+        std::string dir(exe);
+        dir = dir.substr(0, dir.rfind('/'));
+        if (IsDir(dir + "/assets")) return dir + "/assets";
+    }
+    return ARENA_SOURCE_ASSETS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::string error;
+    if (!ParseOptions(argc, argv, opt, error)) {
+        std::fprintf(stderr, "stack-arena: %s\n\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("stack-arena %s\n", eng::App::Version().c_str());
+        return 0;
+    }
+    if (!opt.headless) {
+        const char* x = std::getenv("DISPLAY");
+        const char* w = std::getenv("WAYLAND_DISPLAY");
+        if ((!x || !*x) && (!w || !*w)) {
+            std::fprintf(stderr,
+                         "stack-arena: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                         "Run with --headless to play without a window, e.g.\n"
+                         "  stack-arena --headless --frames 120\n");
+            return 2;
+        }
+    }
+
+    if (opt.logForce) eng::Log::SetForce(true);
+    eng::Random::Seed(opt.seed ? *opt.seed
+                               : static_cast<unsigned long long>(
+                                     std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    eng::Engine engine(FindAssets(opt.assetsDir));
+    const eng::Project& project = engine.Assets().project();
+    eng::App::SetDisplay(opt.displayW, opt.displayH);
+
+    std::string dataDir = eng::App::ResolveDataDir(project.AppId(), opt.dataDir);
+    if (dataDir.empty()) eng::Log::Error("no usable data directory; progress is kept for this run only");
+    eng::App::SetDataDir(dataDir);
+    auto prefs = eng::PrefStore::Open(dataDir, project.SettingString("prefs.hmacKey", ""));
+    eng::Prefs::Install(prefs.get());
+
+    const std::string& boot = project.BootScene();
+    if (boot.empty() || !engine.LoadSceneNow(boot)) {
+        eng::Log::Error("the boot scene '", boot, "' could not be loaded");
+        eng::Prefs::Install(nullptr);
+        return 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const int64_t fixedDtMicros = eng::SecondsToMicros(opt.fixedDt);
+    const auto frameBudget = std::chrono::microseconds(16667);  // 60 fps cap without vsync
+    auto last = Clock::now();
+    long long frames = 0;
+    while (!(opt.frames && frames >= *opt.frames)) {
+        int64_t dt = fixedDtMicros;
+        if (!opt.headless) {
+            auto now = Clock::now();
+            dt = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+            last = now;
+        }
+        auto frameStart = Clock::now();
+        engine.RunFrame(dt);
+        ++frames;
+        if (engine.QuitRequested() || gSignalled) break;
+        if (!opt.headless) {
+            auto spent = Clock::now() - frameStart;
+            if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
+        }
+    }
+    engine.RunQuitSequence();
+    if (prefs) prefs->Checkpoint();
+    eng::Prefs::Install(nullptr);
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "engine/assets/asset_database.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "engine/assets/object_builder.h"
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+constexpr size_t kMaxAssetBytes = 64u << 20;
+
+bool NamePartOk(std::string_view part) {
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part) {
+        auto u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) || c == '_' || c == '-' || c == '.' || c == ' ')) return false;
+    }
+    return true;
+}
+}  // namespace
+
+AssetDatabase::AssetDatabase(std::string root) : root_(std::move(root)) {
+    if (root_.empty()) return;
+    Json j;
+    std::string error;
+    struct stat st {};
+    if (stat((root_ + "/project.json").c_str(), &st) != 0) {
+        Log::Warning("assets: ", root_, "/project.json not found; using defaults");
+        return;
+    }
+    if (!ReadJson("project.json", j, error) || !project_.Parse(j, PathOf("", "project"), error)) Log::Error(error);
+}
+
+AssetDatabase::~AssetDatabase() = default;
+
+bool AssetDatabase::ValidName(std::string_view name) {
+    if (name.empty() || name.size() > 200) return false;
+    size_t pos = 0;
+    while (pos <= name.size()) {
+        size_t end = name.find('/', pos);
+        if (end == std::string_view::npos) end = name.size();
+        if (!NamePartOk(name.substr(pos, end - pos))) return false;
+        pos = end + 1;
+    }
+    return true;
+}
+
+std::string AssetDatabase::PathOf(std::string_view dir, std::string_view name) const {
+    std::string p = root_.empty() ? std::string("assets") : root_;
+    if (!dir.empty()) p += "/" + std::string(dir);
+    p += "/" + std::string(name) + ".json";
+    return p;
+}
+
+bool AssetDatabase::Exists(std::string_view dir, std::string_view name) const {
+    if (root_.empty() || !ValidName(name)) return false;
+    struct stat st {};
+    return stat(PathOf(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool AssetDatabase::ReadJson(const std::string& relativePath, Json& out, std::string& error) const {
+    std::string path = (root_.empty() ? std::string("assets") : root_) + "/" + relativePath;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    std::string text;
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    if (size < 0 || size_t(size) > kMaxAssetBytes) {
+        error = path + ": larger than " + std::to_string(kMaxAssetBytes) + " bytes";
+        return false;
+    }
+    text.resize(size_t(size));
+    in.seekg(0);
+    in.read(text.data(), size);
+    if (!in) {
+        error = path + ": read failed";
+        return false;
+    }
+    try {
+        out = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        error = path + ": $: not valid JSON (" + e.what() + ")";
+        return false;
+    }
+    return true;
+}
+
+bool AssetDatabase::BuildScene(const std::string& name, ObjectTree& out) {
+    out = ObjectTree{};
+    if (!ValidName(name)) {
+        Log::Error("scene '", name, "': not a valid asset name");
+        return false;
+    }
+    Json j;
+    std::string error;
+    if (!ReadJson("scenes/" + name + ".json", j, error)) {
+        Log::Error(error);
+        return false;
+    }
+    ReadContext ctx(PathOf("scenes", name), this);
+    ObjectTree tree;
+    try {
+        if (!j.is_object()) ctx.Expected("object", j);
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "objects") {
+                auto k = ctx.Key(it.key());
+                ctx.Fail("unknown key");
+            }
+        ObjectBuilder builder(*this, ctx, tree, ObjectBuilder::Mode::Scene);
+        builder.InstallResolver();
+        if (j.contains("objects")) {
+            auto k = ctx.Key("objects");
+            const Json& list = j["objects"];
+            if (!list.is_array()) ctx.Expected("array", list);
+            for (size_t i = 0; i < list.size(); ++i) {
+                auto s = ctx.Index(i);
+                builder.Build(list[i], nullptr);
+            }
+        }
+        ctx.RunFixups();
+    } catch (const LoadError& e) {
+        Log::Error(e.what());
+        return false;
+    } catch (const std::exception& e) {
+        Log::Error(ctx.File(), ": ", e.what());
+        return false;
+    }
+    for (SceneObject* r : tree.Roots()) ObjectBuilder::ComputeActive(*r);
+    out = std::move(tree);
+    return true;
+}
+
+SceneObject* AssetDatabase::PrefabTemplate(const std::string& name, ReadContext* requester) {
+    if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.objects.front().get();
+    auto fail = [&](const std::string& what) -> SceneObject* {
+        if (requester) requester->Fail("prefab '" + name + "': " + what);
+        Log::Error(what);
+        return nullptr;
+    };
+    if (!ValidName(name)) return fail("not a valid asset name");
+    if (prefabsLoading_.count(name)) return fail("prefab '" + name + "' contains itself");
+    Json j;
+    std::string error;
+    if (!ReadJson("prefabs/" + name + ".json", j, error)) return fail(error);
+    ReadContext ctx(PathOf("prefabs", name), this);
+    ObjectTree tree;
+    prefabsLoading_.insert(name);
+    try {
+        ObjectBuilder builder(*this, ctx, tree, ObjectBuilder::Mode::Prefab);
+        builder.InstallResolver();
+        builder.Build(j, nullptr);
+        ctx.RunFixups();
+    } catch (const LoadError& e) {
+        prefabsLoading_.erase(name);
+        return fail(e.what());
+    } catch (const std::exception& e) {
+        prefabsLoading_.erase(name);
+        return fail(ctx.File() + ": " + e.what());
+    }
+    prefabsLoading_.erase(name);
+    ObjectBuilder::ComputeActive(*tree.objects.front());
+    auto& slot = prefabs_[name];
+    slot = std::move(tree);
+    return slot.objects.front().get();
+}
+
+void AssetDatabase::ClearCaches() {
+    cache_.clear();
+    prefabs_.clear();
+}
+
+}  // namespace eng

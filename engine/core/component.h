@@ -1,0 +1,82 @@
+// Base of every behaviour attached to a scene object.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+
+class SceneObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component : public Handled {
+public:
+    Component() = default;
+    ~Component() override;
+
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, and its object active in hierarchy, and not destroyed.
+    bool IsActiveAndEnabled() const;
+    bool IsCreated() const { return created_; }
+    bool IsStarted() const { return started_; }
+
+    // The type's registered name, or its C++ name.
+    std::string TypeName() const;
+
+    // Routines owned by this component. Starting on an inactive object does nothing.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Shortcuts to the object's lookups (defined in scene_object.h).
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInParent() const;
+    template <class T> T* GetComponentInChildren() const;
+
+    // Hooks.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnAfterFrame() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnQuit() {}
+    virtual void OnCollisionBegin(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionEnd(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    friend class ObjectBuilder;
+    friend class RoutineScheduler;
+    friend struct RoutineState;
+
+    void EndAllRoutines();
+    void ForgetRoutine(RoutineState* state);
+
+    SceneObject* object_ = nullptr;
+    int index_ = 0;  // position in the object's component list
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool enabledNotified_ = false;  // OnEnable delivered without a matching OnDisable
+    bool startQueued_ = false;
+    bool destroyed_ = false;
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+};
+
+}  // namespace eng

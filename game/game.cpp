@@ -1,0 +1,1 @@
+// The game's own components land here as they are written.
