@@ -1,4 +1,5 @@
 // The game's executable: flags, start-up, the frame loop, quit.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
         if (!opt.headless) {
             auto now = Clock::now();
             dt = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+            dt = std::min<int64_t>(dt, eng::kMaxFrameMicros);
             last = now;
         }
         auto frameStart = Clock::now();

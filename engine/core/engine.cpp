@@ -70,7 +70,8 @@ void Engine::RunHook(void (Component::*hook)(), const char* entry) {
 void Engine::RunFrame(int64_t dtMicros) {
     gCurrent = this;
     Clock& clock = Time::Current();
-    dtMicros = std::clamp<int64_t>(dtMicros, 0, kMaxFrameMicros);
+    // Real-time frames are clamped to 0.1 s by the caller; a fixed headless step may be larger.
+    dtMicros = std::clamp<int64_t>(dtMicros, 0, kMicrosPerSecond);
 
     phase_ = 1;
     clock.frameDtMicros = dtMicros;

@@ -29,7 +29,7 @@ public:
     static Engine* Current();
 
     // ---- frame loop ----
-    // One frame; dt is clamped to 0.1 s.
+    // One frame of dt (at most 1 s; live frames are clamped to 0.1 s before they get here).
     void RunFrame(int64_t dtMicros);
     void RunFrameSeconds(double dt) { RunFrame(SecondsToMicros(dt)); }
     int StepsThisFrame() const { return stepsThisFrame_; }

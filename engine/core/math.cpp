@@ -168,12 +168,12 @@ Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
 Vec3 Quat::EulerAngles() const {
     Vec3 fwd = Forward(), right = Right(), up = Up();
     float ex, ey, ez;
+    // x = asin(-fwd.y), taken through atan2 so it stays precise near ±90.
+    ex = std::atan2(-fwd.y, std::sqrt(fwd.x * fwd.x + fwd.z * fwd.z)) * kRad2Deg;
     if (std::fabs(fwd.y) > 1.0f - 1e-6f) {
-        ex = std::asin(Clamp(-fwd.y, -1.0f, 1.0f)) * kRad2Deg;
         ez = 0.0f;
         ey = std::atan2(-right.z, right.x) * kRad2Deg;
     } else {
-        ex = std::asin(Clamp(-fwd.y, -1.0f, 1.0f)) * kRad2Deg;
         ey = std::atan2(fwd.x, fwd.z) * kRad2Deg;
         ez = std::atan2(right.y, up.y) * kRad2Deg;
     }

@@ -13,7 +13,8 @@ uint32_t RandomSource::Below(uint32_t bound) {
     uint32_t low = uint32_t(m);
     if (low < bound) {
         uint32_t threshold = uint32_t(-bound) % bound;
-        while (low < threshold) {
+        // A handful of retries is plenty for a real generator and keeps a scripted one finite.
+        for (int tries = 0; low < threshold && tries < 16; ++tries) {
             m = uint64_t(NextU32()) * bound;
             low = uint32_t(m);
         }
