@@ -24,6 +24,17 @@ namespace {
 std::atomic<bool> gSignalled{false};
 void OnSignal(int) { gSignalled = true; }
 
+// Checkpoints the preference store when the game pauses or quits.
+class PrefsFlusher : public eng::EngineSystem {
+public:
+    explicit PrefsFlusher(eng::PrefStore* store) : store_(store) {}
+    void Pause() override { if (store_) store_->Checkpoint(); }
+    void Quit() override { if (store_) store_->Checkpoint(); }
+
+private:
+    eng::PrefStore* store_;
+};
+
 struct Options {
     bool help = false;
     bool version = false;
@@ -195,10 +206,13 @@ int main(int argc, char** argv) {
     eng::App::SetDataDir(dataDir);
     auto prefs = eng::PrefStore::Open(dataDir, project.SettingString("prefs.hmacKey", ""));
     eng::Prefs::Install(prefs.get());
+    PrefsFlusher flusher(prefs.get());
+    engine.AddSystem(&flusher);
 
     const std::string& boot = project.BootScene();
     if (boot.empty() || !engine.LoadSceneNow(boot)) {
         eng::Log::Error("the boot scene '", boot, "' could not be loaded");
+        engine.RemoveSystem(&flusher);
         eng::Prefs::Install(nullptr);
         return 1;
     }
@@ -226,7 +240,7 @@ int main(int argc, char** argv) {
         }
     }
     engine.RunQuitSequence();
-    if (prefs) prefs->Checkpoint();
+    engine.RemoveSystem(&flusher);
     eng::Prefs::Install(nullptr);
     return 0;
 }
