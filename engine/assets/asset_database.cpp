@@ -11,6 +11,29 @@ namespace eng {
 
 namespace {
 constexpr size_t kMaxAssetBytes = 64u << 20;
+// Far deeper than any asset needs; copying a JSON value recurses once per level, so a deeper file
+// would overflow the stack instead of failing to load.
+constexpr int kMaxJsonDepth = 256;
+
+// True when brackets nest deeper than `limit` (strings skipped; the parser judges the rest).
+bool NestedDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 
 bool NamePartOk(std::string_view part) {
     if (part.empty() || part == "." || part == "..") return false;
@@ -80,6 +103,10 @@ bool AssetDatabase::ReadJson(const std::string& relativePath, Json& out, std::st
     in.read(text.data(), size);
     if (!in) {
         error = path + ": read failed";
+        return false;
+    }
+    if (NestedDeeperThan(text, kMaxJsonDepth)) {
+        error = path + ": $: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
     }
     try {

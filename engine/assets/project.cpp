@@ -44,23 +44,27 @@ bool Project::Parse(const nlohmann::json& j, const std::string& file, std::strin
                 p.layers_.push_back(std::move(name));
             }
         } else if (k == "ignoreCollisions") {
-            // Pairs of layer names that never collide; every other pair does.
-            if (!v.is_array()) return fail(".ignoreCollisions", "expected an array of [layer, layer] pairs");
-            for (size_t i = 0; i < v.size(); ++i) {
-                std::string at = ".ignoreCollisions[" + std::to_string(i) + "]";
-                const auto& pair = v[i];
-                if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-                    return fail(at, "expected [layer, layer]");
-                int a = p.LayerIndex(pair[0].get<std::string>());
-                int b = p.LayerIndex(pair[1].get<std::string>());
-                if (a < 0 || b < 0) return fail(at, "unknown layer name");
-                p.SetLayersCollide(a, b, false);
-            }
+            continue;  // read below, once the layers are known (keys come in sorted order)
         } else if (k == "settings") {
             if (!v.is_object()) return fail(".settings", "expected object");
             p.settings_ = v;
         } else {
             return fail("." + k, "unknown key");
+        }
+    }
+    if (auto it = j.find("ignoreCollisions"); it != j.end()) {
+        // Pairs of layer names that never collide; every other pair does.
+        const auto& v = *it;
+        if (!v.is_array()) return fail(".ignoreCollisions", "expected an array of [layer, layer] pairs");
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::string at = ".ignoreCollisions[" + std::to_string(i) + "]";
+            const auto& pair = v[i];
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+                return fail(at, "expected [layer, layer]");
+            int a = p.LayerIndex(pair[0].get<std::string>());
+            int b = p.LayerIndex(pair[1].get<std::string>());
+            if (a < 0 || b < 0) return fail(at, "unknown layer name");
+            p.SetLayersCollide(a, b, false);
         }
     }
     *this = std::move(p);

@@ -66,7 +66,13 @@ public:
         ReadContext& c_;
     };
     Scope Key(const std::string& key) { return Scope(*this, "." + key); }
-    Scope Index(size_t i) { return Scope(*this, "[" + std::to_string(i) + "]"); }
+    Scope Index(size_t i) {
+        // Built by appending: GCC 12 at -O3 warns (falsely) about "[" + std::string.
+        std::string s(1, '[');
+        s += std::to_string(i);
+        s += ']';
+        return Scope(*this, std::move(s));
+    }
 
     // Object references are resolved once the whole tree exists.
     using Resolver = std::function<SceneObject*(const std::string& path, std::string& error)>;

@@ -82,10 +82,12 @@ void RoutineScheduler::Enqueue(RoutineState* state, WaitKind kind, int64_t dueMi
 
 void RoutineScheduler::ResumeFramePhase() {
     if (framePhase_.empty()) return;
-    std::vector<Wait> batch;
+    // Resumed routines enqueue into framePhase_, which takes over the (empty) buffer of the last
+    // batch; keep_ and batch_ keep theirs, so a steady frame allocates nothing.
+    std::vector<Wait>& batch = batch_;
+    std::vector<Wait>& keep = keep_;
     batch.swap(framePhase_);
-    std::vector<Wait> keep;
-    keep.reserve(batch.size());
+    keep.clear();
     const int64_t now = Time::NowMicros();
     const int64_t frame = Time::Frame();
     for (auto& w : batch) {
@@ -111,9 +113,11 @@ void RoutineScheduler::ResumeFramePhase() {
         if (due) Resume(s);
         else keep.push_back(std::move(w));
     }
+    batch.clear();
     // Waits issued during this pass come after the ones still waiting from before.
     for (auto& w : framePhase_) keep.push_back(std::move(w));
     framePhase_.swap(keep);
+    keep.clear();
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {

@@ -133,6 +133,9 @@ private:
 
     std::vector<Wait> framePhase_;
     std::vector<Wait> endOfFrame_;
+    // Reused every frame so that their capacity stays.
+    std::vector<Wait> batch_;
+    std::vector<Wait> keep_;
 };
 
 // Awaitables.
