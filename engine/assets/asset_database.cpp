@@ -73,8 +73,13 @@ bool AssetDatabase::ValidName(std::string_view name) {
 
 std::string AssetDatabase::PathOf(std::string_view dir, std::string_view name) const {
     std::string p = root_.empty() ? std::string("assets") : root_;
-    if (!dir.empty()) p += "/" + std::string(dir);
-    p += "/" + std::string(name) + ".json";
+    if (!dir.empty()) {
+        p += '/';
+        p += dir;
+    }
+    p += '/';
+    p += name;
+    p += ".json";
     return p;
 }
 
