@@ -10,3 +10,11 @@ if(NOT TARGET SQLite3::SQLite3)
 endif()
 
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+
+# Bullet (float build): module mode gives absolute paths but no target.
+find_package(Bullet REQUIRED)
+if(NOT TARGET Bullet::Bullet)
+  add_library(Bullet::Bullet INTERFACE IMPORTED)
+  target_include_directories(Bullet::Bullet INTERFACE ${BULLET_INCLUDE_DIRS})
+  target_link_libraries(Bullet::Bullet INTERFACE ${BULLET_LIBRARIES})
+endif()

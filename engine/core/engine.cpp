@@ -22,15 +22,39 @@ Engine::Engine(std::string assetsDir) {
     gCurrent = this;
     Time::Current() = Clock{};
     assets_ = std::make_unique<AssetDatabase>(std::move(assetsDir));
+    for (const auto& entry : SystemRegistry::Entries()) {
+        ownedSystems_.push_back(entry.factory(*this));
+        systems_.push_back(ownedSystems_.back().get());
+    }
 }
 
 Engine::~Engine() {
     Teardown();
+    systems_.clear();
+    ownedSystems_.clear();
     assets_.reset();
     if (gCurrent == this) gCurrent = nullptr;
 }
 
 Engine* Engine::Current() { return gCurrent; }
+
+// ---------------------------------------------------------------- systems
+
+namespace {
+std::vector<SystemRegistry::Entry>& RegistryEntries() {
+    static std::vector<SystemRegistry::Entry> entries;
+    return entries;
+}
+}  // namespace
+
+bool SystemRegistry::Add(int order, Factory factory) {
+    auto& list = RegistryEntries();
+    auto at = std::find_if(list.begin(), list.end(), [order](const Entry& e) { return e.order > order; });
+    list.insert(at, Entry{order, std::move(factory)});
+    return true;
+}
+
+const std::vector<SystemRegistry::Entry>& SystemRegistry::Entries() { return RegistryEntries(); }
 
 // ---------------------------------------------------------------- hooks
 

@@ -89,6 +89,12 @@ public:
 
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    // The engine's own instance of a registered system type.
+    template <class T> T* System() const {
+        for (const auto& s : ownedSystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
 
     // ---- lifecycle plumbing used by objects and components ----
     void ObjectsActivated(const std::vector<SceneObject*>& objects);
@@ -126,6 +132,7 @@ private:
     };
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<EngineSystem*> systems_;
+    std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
     RoutineScheduler routines_;
 
     uint64_t nextOrder_ = 1;

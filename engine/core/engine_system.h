@@ -2,8 +2,13 @@
 // services) implement the phases they need.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace eng {
 
+class Engine;
 class SceneObject;
 
 class EngineSystem {
@@ -24,5 +29,21 @@ public:
     virtual void Pause() {}                  // focus lost: flush what must be flushed
     virtual void Quit() {}                   // after OnQuit and teardown
 };
+
+// Engine layers register a factory once; every Engine makes one instance of each, in order.
+class SystemRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<EngineSystem>(Engine&)>;
+    static bool Add(int order, Factory factory);
+    struct Entry {
+        int order;
+        Factory factory;
+    };
+    static const std::vector<Entry>& Entries();
+};
+
+#define ENG_SYSTEM(Type, order)                                                                  \
+    [[maybe_unused]] static const bool engRegisteredSystem_##Type = ::eng::SystemRegistry::Add( \
+        order, [](::eng::Engine& e) { return std::unique_ptr<::eng::EngineSystem>(new Type(e)); })
 
 }  // namespace eng

@@ -1,0 +1,147 @@
+// The physics world on Bullet: one Bullet object per body, static collider or trigger, our own
+// force accumulators and drag, exactly one Bullet step per fixed step, and contact and trigger
+// events diffed from the manifolds after each step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/physics/collision.h"
+
+class btCollisionObject;
+class btCompoundShape;
+class btCollisionShape;
+class btDiscreteDynamicsWorld;
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btConstraintSolver;
+class btRigidBody;
+class btTransform;
+
+namespace eng {
+
+class Collider;
+class Engine;
+class RigidBody;
+class SceneObject;
+
+class PhysicsWorld : public EngineSystem {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+
+    // The physics world of the current engine.
+    static PhysicsWorld* Current();
+
+    // Frame phases.
+    void PhysicsSync() override;
+    void PhysicsSimulate() override;
+    void HierarchyChanged(SceneObject& object) override;
+
+    // Components join and leave as they become enabled-and-active or stop being so.
+    void Register(Collider* c);
+    void Unregister(Collider* c);
+    void Register(RigidBody* b);
+    void Unregister(RigidBody* b);
+    void BodyChanged(RigidBody* b);
+
+    // Colliders on the mask's layers whose shape overlaps the sphere (triggers included), each
+    // once, ascending by collider id; at most buffer.size() are written. Returns the count.
+    int OverlapSphere(Vec3 center, float radius, std::span<Collider*> buffer, uint32_t layerMask);
+    // The nearest hit along the direction within maxLength; triggers included; a collider that
+    // contains the origin is not hit.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxLength, uint32_t layerMask);
+
+    float DefaultFriction() const { return defaultFriction_; }
+    float DefaultRestitution() const { return defaultRestitution_; }
+    void SetDefaults(float friction, float restitution);
+    int64_t StepCount() const { return steps_; }
+    btDiscreteDynamicsWorld* Bullet() const { return world_.get(); }
+    // Per-body data the component reads back.
+    Vec3 CenterOfMassLocal(const RigidBody* b) const;
+    Vec3 InverseInertiaApply(const RigidBody* b, Vec3 torque) const;  // I⁻¹·τ in world space
+
+    struct Rec;  // one Bullet collision object
+
+private:
+    void RebuildMembership();
+    void SyncPoses();
+    void ApplyForcesAndDrag();
+    void WriteBack();
+    void CollectAndDispatchContacts();
+    bool PairAllowed(const Rec& a, const Rec& b) const;
+
+    Rec* MakeRec(int kind);
+    void RemoveRec(Rec* r);
+    void BuildShapes(Rec& r);
+    void AddToWorld(Rec& r);
+    void RemoveFromWorld(Rec& r);
+    void ConfigureBody(Rec& r);
+    void PlaceFromObject(Rec& r, bool teleport);
+    RigidBody* BodyFor(const Collider* c) const;
+    uint32_t CollideBitsFor(uint32_t layerBits) const;
+
+    class Dispatcher;
+    class Filter;
+    friend class Dispatcher;
+    friend class Filter;
+
+    Engine& engine_;
+    std::unique_ptr<btCollisionConfiguration> config_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<Filter> filter_;
+
+    std::vector<std::unique_ptr<Rec>> recs_;
+    std::unordered_map<const RigidBody*, Rec*> bodyRec_;
+    std::unordered_map<const Collider*, Rec*> colliderRec_;
+    std::vector<Collider*> colliders_;  // registered
+    std::vector<RigidBody*> bodies_;    // registered
+    bool membershipDirty_ = true;
+    uint64_t nextColliderId_ = 1;
+    int64_t steps_ = 0;
+    float defaultFriction_ = 0.6f;
+    float defaultRestitution_ = 0.0f;
+
+    // Contact and trigger state between steps.
+    struct PairState;
+    struct TriggerState;
+    std::vector<PairState> pairs_, pairsScratch_;
+    std::vector<TriggerState> triggers_, triggersScratch_;
+    std::vector<uint64_t> queryIds_;
+};
+
+// Layer masks by name, from the project's layer list.
+class Layers {
+public:
+    // Bits of the named layers; an unknown name adds nothing and logs one warning.
+    static uint32_t Mask(std::initializer_list<const char*> names);
+    static uint32_t Mask(const std::vector<std::string>& names);
+    static int NameToLayer(const std::string& name);  // -1 when unknown
+    static constexpr uint32_t kAll = 0xFFFFFFFFu;
+};
+
+// Queries on the current engine's physics world.
+class Physics {
+public:
+    static int OverlapSphere(Vec3 center, float radius, std::span<Collider*> buffer, uint32_t layerMask) {
+        auto* w = PhysicsWorld::Current();
+        return w ? w->OverlapSphere(center, radius, buffer, layerMask) : 0;
+    }
+    static std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxLength, uint32_t layerMask) {
+        auto* w = PhysicsWorld::Current();
+        return w ? w->Raycast(origin, direction, maxLength, layerMask) : std::nullopt;
+    }
+};
+
+}  // namespace eng
