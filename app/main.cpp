@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
 #include "platform/prefs/pref_store.h"
 
 namespace {
@@ -45,6 +48,8 @@ struct Options {
     std::optional<unsigned long long> seed;
     std::string dataDir;
     std::string assetsDir;
+    std::string inputScript;
+    std::string recordInput;
     int displayW = 1080, displayH = 1920;
 };
 
@@ -60,6 +65,8 @@ const char* kUsage =
     "  --data-dir DIR    where saves and records go\n"
     "  --display WxH     display size of headless runs in pixels (default 1080x1920)\n"
     "  --assets DIR      folder of the game's assets\n"
+    "  --input-script F  replay the pointer, touch and key events of a script (JSON lines)\n"
+    "  --record-input F  write the live input events to a script\n"
     "  --log-force       write log lines even after the game switches its log off\n";
 
 bool ParseNumber(const char* text, long long& out) {
@@ -122,6 +129,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             const char* v = value("--assets");
             if (!v) return false;
             o.assetsDir = v;
+        } else if (a == "--input-script") {
+            const char* v = value("--input-script");
+            if (!v) return false;
+            o.inputScript = v;
+        } else if (a == "--record-input") {
+            const char* v = value("--record-input");
+            if (!v) return false;
+            o.recordInput = v;
         } else if (a == "--display") {
             const char* v = value("--display");
             if (!v) return false;
@@ -209,6 +224,28 @@ int main(int argc, char** argv) {
     PrefsFlusher flusher(prefs.get());
     engine.AddSystem(&flusher);
 
+    auto* input = engine.System<eng::InputSystem>();
+    if (!opt.inputScript.empty()) {
+        std::vector<eng::InputSystem::Scripted> script;
+        std::string scriptError;
+        if (!eng::InputScript::Load(opt.inputScript, script, scriptError)) {
+            std::fprintf(stderr, "stack-arena: %s\n", scriptError.c_str());
+            return 2;
+        }
+        input->SetScript(std::move(script));
+    }
+    std::ofstream recording;
+    if (!opt.recordInput.empty()) {
+        recording.open(opt.recordInput, std::ios::trunc);
+        if (!recording) {
+            std::fprintf(stderr, "stack-arena: cannot write %s\n", opt.recordInput.c_str());
+            return 2;
+        }
+        input->SetRecorder([&recording](int64_t frame, const eng::RawInput& e) {
+            recording << eng::InputScript::Format(frame, e) << '\n';
+        });
+    }
+
     const std::string& boot = project.BootScene();
     if (boot.empty() || !engine.LoadSceneNow(boot)) {
         eng::Log::Error("the boot scene '", boot, "' could not be loaded");
@@ -240,6 +277,7 @@ int main(int argc, char** argv) {
         }
     }
     engine.RunQuitSequence();
+    input->SetRecorder({});
     engine.RemoveSystem(&flusher);
     eng::Prefs::Install(nullptr);
     return 0;
