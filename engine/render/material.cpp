@@ -1,0 +1,54 @@
+#include "engine/render/material.h"
+
+namespace eng {
+
+namespace {
+// Maps of named values: {"_EmissionColor": [1, 0, 0, 1]} and {"_Arc1": 0.5}.
+template <class V>
+void ReadMap(const Json& j, std::map<std::string, V>& out, ReadContext& c) {
+    if (!j.is_object()) c.Expected("object", j);
+    out.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        auto scope = c.Key(it.key());
+        V v{};
+        FieldCodec<V>::Read(it.value(), v, c);
+        out[it.key()] = v;
+    }
+}
+}  // namespace
+
+void Material::Describe(Fields<Material>& f) {
+    f.Field("shader", &Material::shader).Field("color", &Material::color).Field("texture", &Material::texture);
+}
+
+std::shared_ptr<Material> Material::FromJson(const Json& j, ReadContext& c) {
+    if (!j.is_object()) c.Expected("object", j);
+    auto m = std::make_shared<Material>();
+    Json plain = Json::object();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        auto scope = c.Key(it.key());
+        if (it.key() == "colors") ReadMap(it.value(), m->colors, c);
+        else if (it.key() == "floats") ReadMap(it.value(), m->floats, c);
+        else plain[it.key()] = it.value();
+    }
+    TypeInfoOf<Material>().ReadFields(m.get(), plain, c);
+    const std::string& file = c.File();
+    size_t slash = file.rfind('/');
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (base.size() > 5 && base.compare(base.size() - 5, 5, ".json") == 0) base.resize(base.size() - 5);
+    m->name = base;
+    return m;
+}
+
+Color Material::GetColor(const std::string& key) const {
+    if (key.empty() || key == "_Color") return color;
+    auto it = colors.find(key);
+    return it == colors.end() ? Color::Black() : it->second;
+}
+
+void Material::SetColor(const std::string& key, Color c) {
+    if (key.empty() || key == "_Color") color = c;
+    else colors[key] = c;
+}
+
+}  // namespace eng
