@@ -18,3 +18,21 @@ if(NOT TARGET Bullet::Bullet)
   target_include_directories(Bullet::Bullet INTERFACE ${BULLET_INCLUDE_DIRS})
   target_link_libraries(Bullet::Bullet INTERFACE ${BULLET_LIBRARIES})
 endif()
+
+# Recast/Detour: Debian ships headers and libraries but no CMake or pkg-config file.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIBRARY Recast REQUIRED)
+find_library(DETOUR_LIBRARY Detour REQUIRED)
+if(NOT TARGET RecastNavigation::Recast)
+  add_library(RecastNavigation::Recast UNKNOWN IMPORTED)
+  set_target_properties(RecastNavigation::Recast PROPERTIES
+    IMPORTED_LOCATION ${RECAST_LIBRARY} INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
+  add_library(RecastNavigation::Detour UNKNOWN IMPORTED)
+  set_target_properties(RecastNavigation::Detour PROPERTIES
+    IMPORTED_LOCATION ${DETOUR_LIBRARY} INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
+endif()
+
+find_package(CURL REQUIRED)
+
+# cpp-httplib (tests only): header only, no CMake config.
+find_path(HTTPLIB_INCLUDE_DIR httplib.h)
