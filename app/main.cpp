@@ -20,6 +20,9 @@
 #include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
+#include "engine/render/gl/gl_backend.h"
+#include "engine/render/render_system.h"
+#include "engine/window/sdl_window.h"
 #include "platform/prefs/pref_store.h"
 
 namespace {
@@ -49,6 +52,8 @@ struct Options {
     std::string dataDir;
     std::string assetsDir;
     std::string inputScript;
+    std::string screenshot;
+    std::optional<double> seconds;
     std::string recordInput;
     int displayW = 1080, displayH = 1920;
 };
@@ -67,6 +72,8 @@ const char* kUsage =
     "  --assets DIR      folder of the game's assets\n"
     "  --input-script F  replay the pointer, touch and key events of a script (JSON lines)\n"
     "  --record-input F  write the live input events to a script\n"
+    "  --screenshot F    write the last drawn frame to a PNG file and quit (with --frames or --seconds)\n"
+    "  --seconds S       quit after S seconds of game time\n"
     "  --log-force       write log lines even after the game switches its log off\n";
 
 bool ParseNumber(const char* text, long long& out) {
@@ -129,6 +136,20 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             const char* v = value("--assets");
             if (!v) return false;
             o.assetsDir = v;
+        } else if (a == "--screenshot") {
+            const char* v = value("--screenshot");
+            if (!v) return false;
+            o.screenshot = v;
+        } else if (a == "--seconds") {
+            const char* v = value("--seconds");
+            if (!v) return false;
+            char* end = nullptr;
+            double d = std::strtod(v, &end);
+            if (*end != '\0' || !(d >= 0.0) || d > 1e6) {
+                error = "--seconds needs a number of seconds >= 0";
+                return false;
+            }
+            o.seconds = d;
         } else if (a == "--input-script") {
             const char* v = value("--input-script");
             if (!v) return false;
@@ -212,9 +233,31 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    if (!opt.screenshot.empty() && opt.headless) {
+        std::fprintf(stderr, "stack-arena: --screenshot draws a frame and needs a window (drop --headless; Xvfb works)\n");
+        return 2;
+    }
+    if (!opt.screenshot.empty() && !opt.frames && !opt.seconds) {
+        std::fprintf(stderr, "stack-arena: --screenshot needs --frames N or --seconds S\n");
+        return 2;
+    }
+
     eng::Engine engine(FindAssets(opt.assetsDir));
     const eng::Project& project = engine.Assets().project();
     eng::App::SetDisplay(opt.displayW, opt.displayH);
+
+    std::unique_ptr<eng::SdlWindow> window;
+    std::unique_ptr<eng::GlBackend> gpu;
+    if (!opt.headless) {
+        std::string windowError;
+        window = eng::SdlWindow::Open(540, 960, "Stack Arena", windowError);
+        if (window) gpu = eng::GlBackend::Create(&eng::SdlWindow::GetProcAddress, windowError);
+        if (!window || !gpu) {
+            std::fprintf(stderr, "stack-arena: %s\nRun with --headless to play without a window.\n", windowError.c_str());
+            return 2;
+        }
+        engine.System<eng::RenderSystem>()->SetBackend(gpu.get());
+    }
 
     std::string dataDir = eng::App::ResolveDataDir(project.AppId(), opt.dataDir);
     if (dataDir.empty()) eng::Log::Error("no usable data directory; progress is kept for this run only");
@@ -257,21 +300,33 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const int64_t fixedDtMicros = eng::SecondsToMicros(opt.fixedDt);
     const auto frameBudget = std::chrono::microseconds(16667);  // 60 fps cap without vsync
+    const bool capFrames = window && !window->VSync();
     auto last = Clock::now();
     long long frames = 0;
+    const int64_t stopAtMicros = opt.seconds ? eng::SecondsToMicros(*opt.seconds) : -1;
+    int exitCode = 0;
     while (!(opt.frames && frames >= *opt.frames)) {
+        if (stopAtMicros >= 0 && eng::Time::NowMicros() >= stopAtMicros) break;
+        if (window && !window->PumpEvents(engine)) break;
         int64_t dt = fixedDtMicros;
-        if (!opt.headless) {
+        if (window) {
             auto now = Clock::now();
             dt = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
             dt = std::min<int64_t>(dt, eng::kMaxFrameMicros);
             last = now;
+            // A screenshot run steps like a headless one, so its pictures are repeatable.
+            if (!opt.screenshot.empty()) dt = fixedDtMicros;
         }
         auto frameStart = Clock::now();
         engine.RunFrame(dt);
         ++frames;
-        if (engine.QuitRequested() || gSignalled) break;
-        if (!opt.headless) {
+        bool lastFrame = (opt.frames && frames >= *opt.frames) || (stopAtMicros >= 0 && eng::Time::NowMicros() >= stopAtMicros);
+        if (lastFrame && !opt.screenshot.empty() && gpu) {
+            if (!gpu->Screenshot(opt.screenshot)) exitCode = 1;
+        }
+        if (window) window->Swap();
+        if (engine.QuitRequested() || gSignalled || eng::Input::KeyDown(eng::Key::Escape)) break;
+        if (capFrames) {
             auto spent = Clock::now() - frameStart;
             if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
         }
@@ -280,5 +335,9 @@ int main(int argc, char** argv) {
     input->SetRecorder({});
     engine.RemoveSystem(&flusher);
     eng::Prefs::Install(nullptr);
-    return 0;
+    if (gpu) {
+        if (int errors = gpu->GlErrors()) eng::Log::Error(errors, " GL errors during the run");
+        engine.System<eng::RenderSystem>()->SetBackend(nullptr);
+    }
+    return exitCode;
 }

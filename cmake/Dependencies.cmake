@@ -36,3 +36,12 @@ find_package(CURL REQUIRED)
 
 # cpp-httplib (tests only): header only, no CMake config.
 find_path(HTTPLIB_INCLUDE_DIR httplib.h)
+
+# Window, drawing, text and images.
+find_package(SDL2 CONFIG REQUIRED)
+if(NOT TARGET SDL2::SDL2 AND TARGET SDL2::SDL2-shared)
+  add_library(SDL2::SDL2 ALIAS SDL2::SDL2-shared)
+endif()
+find_package(OpenGL REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(PNG REQUIRED)

@@ -72,6 +72,7 @@ public:
     std::vector<Touch> touches;  // in the order the touches began
     std::vector<Key> keysDown;
     std::string text;            // typed this frame
+    bool textInputWanted = false;  // a text field has focus: the window turns text input on
 
     // Every event applied this frame (for recording and tests).
     const std::vector<RawInput>& AppliedThisFrame() const { return applied_; }

@@ -52,3 +52,12 @@ void Material::SetColor(const std::string& key, Color c) {
 }
 
 }  // namespace eng
+
+namespace eng {
+
+float Material::GetFloat(const std::string& key, float fallback) const {
+    auto it = floats.find(key);
+    return it == floats.end() ? fallback : it->second;
+}
+
+}  // namespace eng
