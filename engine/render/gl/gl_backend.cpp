@@ -543,7 +543,7 @@ void GlBackend::DrawItems(const FrameData& f, const std::vector<DrawItem>& items
             count = subs[item.subMesh].indexCount;
         }
         // Sprites and quads are seen from both sides.
-        if (mode == 3 || mode == 1) gl::Disable(GL_CULL_FACE);
+        if (mode == 3 || item.mesh->name == "Quad") gl::Disable(GL_CULL_FACE);
         else gl::Enable(GL_CULL_FACE);
         gl::DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, reinterpret_cast<void*>(uintptr_t(first) * 4));
     }

@@ -1,0 +1,87 @@
+// SDL events as the engine sees them: y flipped, touch coordinates scaled, the events SDL
+// makes up between mouse and touch dropped.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "engine/input/input.h"
+#include "engine/window/sdl_window.h"
+#include "support/gl_window.h"
+#include "support/harness.h"
+
+namespace {
+
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.which = which;
+    return e;
+}
+
+SDL_Event Finger(Uint32 type, float x, float y, SDL_TouchID touch = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = 5;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+TEST(WindowInput, TranslationFlipsAndScales) {
+    // A high-density window: 540 x 960 points drawn into 1080 x 1920 pixels.
+    eng::WindowMetrics m{540, 960, 1080, 1920};
+    eng::RawInput r;
+    ASSERT_TRUE(eng::TranslateSdlEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 900), m, r));
+    EXPECT_EQ(r.type, eng::RawInput::Type::MouseDown);
+    EXPECT_EQ(r.position, eng::Vec2(200, 120)) << "pixels, y up";
+    ASSERT_TRUE(eng::TranslateSdlEvent(Finger(SDL_FINGERDOWN, 0.25f, 0.25f), m, r));
+    EXPECT_EQ(r.type, eng::RawInput::Type::TouchDown);
+    EXPECT_EQ(r.position, eng::Vec2(270, 1440));
+    // Made-up duplicates are dropped.
+    EXPECT_FALSE(eng::TranslateSdlEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_TOUCH_MOUSEID), m, r));
+    EXPECT_FALSE(eng::TranslateSdlEvent(Finger(SDL_FINGERDOWN, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), m, r));
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.keysym.sym = SDLK_ESCAPE;
+    repeat.key.repeat = 1;
+    EXPECT_FALSE(eng::TranslateSdlEvent(repeat, m, r)) << "key repeats are not new presses";
+}
+
+TEST(WindowInput, ADragThroughTheWindowIsSeenOnce) {
+    test::World world;
+    test::GlWindow win;
+    REQUIRE_GL(win, world.engine);
+    const auto& m = win.window->Metrics();
+    // The drag arrives twice, once as mouse and once as SDL's synthesised touch.
+    SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, 10, 20);
+    SDL_Event fakeTouch = Finger(SDL_FINGERDOWN, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&fakeTouch);
+    win.window->PumpEvents(world.engine);
+    world.RunFrames(1);
+    EXPECT_TRUE(eng::Input::MouseButtonDown(0));
+    EXPECT_EQ(eng::Input::TouchCount(), 0);
+    float scale = float(m.drawableHeight) / float(m.windowHeight);
+    EXPECT_NEAR(eng::Input::MousePosition().y, float(m.drawableHeight) - 20 * scale, 0.01f);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 30;
+    move.motion.y = 20;
+    SDL_Event fakeMouse{};
+    fakeMouse.type = SDL_MOUSEMOTION;
+    fakeMouse.motion.which = SDL_TOUCH_MOUSEID;
+    fakeMouse.motion.x = 500;
+    SDL_PushEvent(&move);
+    SDL_PushEvent(&fakeMouse);
+    win.window->PumpEvents(world.engine);
+    world.RunFrames(1);
+    EXPECT_NEAR(eng::Input::MousePosition().x, 30 * scale, 0.01f);
+    auto* sys = world.engine.System<eng::InputSystem>();
+    for (const auto& e : sys->AppliedThisFrame()) EXPECT_NE(e.position.x, 500 * scale) << "the synthesised move got through";
+}
+
+}  // namespace
