@@ -56,6 +56,11 @@ TEST(WindowInput, ADragThroughTheWindowIsSeenOnce) {
     test::GlWindow win;
     REQUIRE_GL(win, world.engine);
     const auto& m = win.window->Metrics();
+    // Let whatever the display sends at start-up (pointer position, focus) pass first.
+    for (int i = 0; i < 3; ++i) {
+        win.window->PumpEvents(world.engine);
+        world.RunFrames(1);
+    }
     // The drag arrives twice, once as mouse and once as SDL's synthesised touch.
     SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, 10, 20);
     SDL_Event fakeTouch = Finger(SDL_FINGERDOWN, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
