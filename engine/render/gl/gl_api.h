@@ -56,6 +56,8 @@ namespace eng::gl {
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                             \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                     \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                         \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                   \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                       \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                                       \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                 \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                                       \

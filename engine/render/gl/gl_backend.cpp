@@ -15,6 +15,9 @@
 
 namespace eng {
 
+using gldetail::BatchKey;
+using gldetail::Instance;
+
 namespace {
 
 // Only the version line differs between desktop GL 3.3 core and GL ES 3.00.
@@ -31,8 +34,11 @@ constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uNormalMatrix;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform int uMode;
@@ -41,9 +47,13 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLightPos;
+out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vec3 normal = normalize((uNormalMatrix * vec4(aNormal, 0.0)).xyz);
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    // Scales are per axis of boxes and round things, so the model's own axes keep normals right.
+    vec3 normal = normalize(mat3(model) * aNormal);
+    vColor = aColor;
     if (uMode == 2) {
         // Water: two travelling waves and their slope for the normal.
         float k1 = 0.9, k2 = 1.3;
@@ -66,7 +76,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLightPos;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform int uHasTex;
@@ -92,17 +102,17 @@ float ShadowFactor(vec3 n) {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = max(0.0025 * (1.0 - dot(n, -uLightDir)), 0.0008);
-    float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            lit += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-    lit /= 9.0;
+    // Two filtered taps (each compares a 2 x 2 footprint): a soft edge at little cost.
+    float lit = 0.5 * (texture(uShadow, vec3(p.xy + vec2(-0.6, 0.3) * uShadowTexel, p.z - bias)) +
+                       texture(uShadow, vec3(p.xy + vec2(0.6, -0.3) * uShadowTexel, p.z - bias)));
     return mix(1.0 - uShadowStrength, 1.0, lit);
 }
 
 void main() {
-    vec4 base = uColor;
+    vec4 base = vColor;
     if (uHasTex == 1) base *= texture(uTex, vUv);
+#ifdef CUTOUT
+    // Only this variant may discard: discarding anywhere turns off early depth rejection.
     if (uMode == 3) {
         // Arc fill: keep the share uArc of the circle, clockwise from the top.
         vec2 d = vUv - vec2(0.5);
@@ -111,6 +121,7 @@ void main() {
         if (a > uArc * 6.2831853) discard;
     }
     if (base.a <= 0.003) discard;
+#endif
     vec3 n = normalize(vNormal);
     vec3 color;
     float alpha = base.a;
@@ -144,9 +155,12 @@ void main() {
 
 constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0); }
 )";
 
 constexpr const char* kDepthFragment = R"(
@@ -209,7 +223,7 @@ Mat4 LightViewProjection(const FrameData& f) {
 
 struct GlBackend::LitProgram {
     unsigned id = 0;
-    int model, normalMatrix, viewProj, lightViewProj, mode, time, color, emission, tex, hasTex, arc;
+    int viewProj, lightViewProj, mode, time, emission, tex, hasTex, arc;
     int lightDir, lightColor, ambient, hasLight, shadow, shadows, receive, shadowStrength, shadowTexel;
     int camPos, fog, fogColor, fogRange;
 };
@@ -267,39 +281,43 @@ unsigned GlBackend::BuildProgram(const char* vertexBody, const char* fragmentBod
     return p;
 }
 
+bool GlBackend::InitLit(LitProgram& lp, bool cutout, std::string& error) {
+    std::string fragment = std::string(cutout ? "#define CUTOUT 1\n" : "") + kLitFragment;
+    lp.id = BuildProgram(kLitVertex, fragment.c_str(), error);
+    if (!lp.id) return false;
+    LitProgram* lit = &lp;
+    auto u = [&](const char* n) { return gl::GetUniformLocation(lit->id, n); };
+    lit->viewProj = u("uViewProj");
+    lit->lightViewProj = u("uLightViewProj");
+    lit->mode = u("uMode");
+    lit->time = u("uTime");
+    lit->emission = u("uEmission");
+    lit->tex = u("uTex");
+    lit->hasTex = u("uHasTex");
+    lit->arc = u("uArc");
+    lit->lightDir = u("uLightDir");
+    lit->lightColor = u("uLightColor");
+    lit->ambient = u("uAmbient");
+    lit->hasLight = u("uHasLight");
+    lit->shadow = u("uShadow");
+    lit->shadows = u("uShadows");
+    lit->receive = u("uReceive");
+    lit->shadowStrength = u("uShadowStrength");
+    lit->shadowTexel = u("uShadowTexel");
+    lit->camPos = u("uCamPos");
+    lit->fog = u("uFog");
+    lit->fogColor = u("uFogColor");
+    lit->fogRange = u("uFogRange");
+    return true;
+}
+
 bool GlBackend::Init(std::string& error) {
     lit_ = std::make_unique<LitProgram>();
-    lit_->id = BuildProgram(kLitVertex, kLitFragment, error);
-    if (!lit_->id) return false;
-    auto u = [&](const char* n) { return gl::GetUniformLocation(lit_->id, n); };
-    lit_->model = u("uModel");
-    lit_->normalMatrix = u("uNormalMatrix");
-    lit_->viewProj = u("uViewProj");
-    lit_->lightViewProj = u("uLightViewProj");
-    lit_->mode = u("uMode");
-    lit_->time = u("uTime");
-    lit_->color = u("uColor");
-    lit_->emission = u("uEmission");
-    lit_->tex = u("uTex");
-    lit_->hasTex = u("uHasTex");
-    lit_->arc = u("uArc");
-    lit_->lightDir = u("uLightDir");
-    lit_->lightColor = u("uLightColor");
-    lit_->ambient = u("uAmbient");
-    lit_->hasLight = u("uHasLight");
-    lit_->shadow = u("uShadow");
-    lit_->shadows = u("uShadows");
-    lit_->receive = u("uReceive");
-    lit_->shadowStrength = u("uShadowStrength");
-    lit_->shadowTexel = u("uShadowTexel");
-    lit_->camPos = u("uCamPos");
-    lit_->fog = u("uFog");
-    lit_->fogColor = u("uFogColor");
-    lit_->fogRange = u("uFogRange");
+    cutout_ = std::make_unique<LitProgram>();
+    if (!InitLit(*lit_, false, error) || !InitLit(*cutout_, true, error)) return false;
 
     depthProgram_ = BuildProgram(kDepthVertex, kDepthFragment, error);
     if (!depthProgram_) return false;
-    depthModel_ = gl::GetUniformLocation(depthProgram_, "uModel");
     depthLightVP_ = gl::GetUniformLocation(depthProgram_, "uLightViewProj");
 
     effectsProgram_ = BuildProgram(kEffectsVertex, kEffectsFragment, error);
@@ -337,6 +355,7 @@ bool GlBackend::Init(std::string& error) {
     const uint8_t white[4] = {255, 255, 255, 255};
     whiteTex_ = MakeTexture(1, 1, white, false);
 
+    gl::GenBuffers(1, &instanceVbo_);
     gl::GenVertexArrays(1, &fxVao_);
     gl::GenBuffers(1, &fxVbo_);
     gl::BindVertexArray(fxVao_);
@@ -363,8 +382,10 @@ GlBackend::~GlBackend() {
     if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
     if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
     if (fxVbo_) gl::DeleteBuffers(1, &fxVbo_);
+    if (instanceVbo_) gl::DeleteBuffers(1, &instanceVbo_);
     if (fxVao_) gl::DeleteVertexArrays(1, &fxVao_);
     if (lit_ && lit_->id) gl::DeleteProgram(lit_->id);
+    if (cutout_ && cutout_->id) gl::DeleteProgram(cutout_->id);
     if (depthProgram_) gl::DeleteProgram(depthProgram_);
     if (effectsProgram_) gl::DeleteProgram(effectsProgram_);
 }
@@ -461,7 +482,57 @@ void GlBackend::EvictUnused() {
     }
 }
 
+namespace {
+void IndexRange(const DrawItem& item, uint32_t& first, uint32_t& count) {
+    const auto& subs = item.mesh->subMeshes;
+    first = 0;
+    count = uint32_t(item.mesh->indices.size());
+    if (item.subMesh < subs.size()) {
+        first = subs[item.subMesh].firstIndex;
+        count = subs[item.subMesh].indexCount;
+    }
+}
+}  // namespace
+
+void GlBackend::BindInstances(size_t firstInstance) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = firstInstance * sizeof(Instance);
+    for (int c = 0; c < 4; ++c) {
+        gl::EnableVertexAttribArray(GLuint(3 + c));
+        gl::VertexAttribPointer(GLuint(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                reinterpret_cast<void*>(base + size_t(c) * 16));
+        gl::VertexAttribDivisor(GLuint(3 + c), 1);
+    }
+    gl::EnableVertexAttribArray(7);
+    gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 64));
+    gl::VertexAttribDivisor(7, 1);
+}
+
+void GlBackend::UploadInstances(const void* data, size_t bytes) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
 void GlBackend::DrawShadows(const FrameData& f, const float* lightViewProj) {
+    // One instanced draw per mesh and index range.
+    auto& order = shadowOrder_;
+    order.clear();
+    for (const DrawItem& item : f.opaque) {
+        if (!item.castShadows || !item.mesh || item.mesh->indices.empty()) continue;
+        if (ModeFor(item.material) == 2) continue;  // water casts nothing
+        order.push_back({{item.mesh->Id(), item.subMesh}, &item});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto& instances = instances_;
+    instances.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        std::memcpy(instances[i].model, order[i].second->model.m, sizeof(float) * 16);
+        std::fill(instances[i].color, instances[i].color + 4, 1.0f);
+    }
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl::Viewport(0, 0, shadowSize_, shadowSize_);
     gl::Enable(GL_DEPTH_TEST);  // depth is only written while the test is on
@@ -473,19 +544,19 @@ void GlBackend::DrawShadows(const FrameData& f, const float* lightViewProj) {
     gl::PolygonOffset(1.5f, 3.0f);
     gl::UseProgram(depthProgram_);
     gl::UniformMatrix4fv(depthLightVP_, 1, GL_FALSE, lightViewProj);
-    for (const DrawItem& item : f.opaque) {
-        if (!item.castShadows || !item.mesh || item.mesh->indices.empty()) continue;
-        if (ModeFor(item.material) == 2) continue;  // water casts nothing
+    if (!instances.empty()) UploadInstances(instances.data(), instances.size() * sizeof(Instance));
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        while (j < order.size() && order[j].first == order[i].first) ++j;
+        const DrawItem& item = *order[i].second;
         GpuMesh* g = Upload(*item.mesh);
-        gl::UniformMatrix4fv(depthModel_, 1, GL_FALSE, item.model.m);
         gl::BindVertexArray(g->vao);
-        const auto& subs = item.mesh->subMeshes;
-        uint32_t first = 0, count = uint32_t(item.mesh->indices.size());
-        if (item.subMesh < subs.size()) {
-            first = subs[item.subMesh].firstIndex;
-            count = subs[item.subMesh].indexCount;
-        }
-        gl::DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, reinterpret_cast<void*>(uintptr_t(first) * 4));
+        BindInstances(i);
+        uint32_t first, count;
+        IndexRange(item, first, count);
+        gl::DrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                                  reinterpret_cast<void*>(uintptr_t(first) * 4), GLsizei(j - i));
+        i = j;
     }
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -494,58 +565,106 @@ void GlBackend::DrawShadows(const FrameData& f, const float* lightViewProj) {
 
 void GlBackend::DrawItems(const FrameData& f, const std::vector<DrawItem>& items, const float* viewProj,
                           const float* lightViewProj, bool transparent) {
-    const LitProgram& p = *lit_;
-    gl::UseProgram(p.id);
-    gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj);
-    gl::UniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj);
-    gl::Uniform1f(p.time, f.time);
-    gl::Uniform3f(p.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
-    float li = f.lightIntensity;
-    gl::Uniform3f(p.lightColor, f.lightColor.r * li, f.lightColor.g * li, f.lightColor.b * li);
-    gl::Uniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
-    gl::Uniform1i(p.hasLight, f.hasLight ? 1 : 0);
-    gl::Uniform1i(p.shadows, (f.shadows && shadowFbo_) ? 1 : 0);
-    gl::Uniform1f(p.shadowStrength, f.shadowStrength);
-    gl::Uniform1f(p.shadowTexel, 1.0f / float(shadowSize_));
-    gl::Uniform3f(p.camPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
-    gl::Uniform1i(p.fog, f.fog ? 1 : 0);
-    gl::Uniform3f(p.fogColor, f.fogColor.r, f.fogColor.g, f.fogColor.b);
-    gl::Uniform2f(p.fogRange, f.fogStart, f.fogEnd);
-    gl::Uniform1i(p.tex, 0);
-    gl::Uniform1i(p.shadow, 1);
+    if (items.empty()) return;
+    for (LitProgram* prog : {cutout_.get(), lit_.get()}) {
+        const LitProgram& p = *prog;
+        gl::UseProgram(p.id);
+        gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj);
+        gl::UniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj);
+        gl::Uniform1f(p.time, f.time);
+        gl::Uniform3f(p.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+        float li = f.lightIntensity;
+        gl::Uniform3f(p.lightColor, f.lightColor.r * li, f.lightColor.g * li, f.lightColor.b * li);
+        gl::Uniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+        gl::Uniform1i(p.hasLight, f.hasLight ? 1 : 0);
+        gl::Uniform1i(p.shadows, (f.shadows && shadowFbo_) ? 1 : 0);
+        gl::Uniform1f(p.shadowStrength, f.shadowStrength);
+        gl::Uniform1f(p.shadowTexel, 1.0f / float(shadowSize_));
+        gl::Uniform3f(p.camPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+        gl::Uniform1i(p.fog, f.fog ? 1 : 0);
+        gl::Uniform3f(p.fogColor, f.fogColor.r, f.fogColor.g, f.fogColor.b);
+        gl::Uniform2f(p.fogRange, f.fogStart, f.fogEnd);
+        gl::Uniform1i(p.tex, 0);
+        gl::Uniform1i(p.shadow, 1);
+    }
+    const LitProgram* current = lit_.get();
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::ActiveTexture(GL_TEXTURE0);
-    for (const DrawItem& item : items) {
+
+    // Keys and instances; opaque items are grouped, transparent ones keep their back-to-front
+    // order and only merge with equal neighbours.
+    auto& keyed = keyed_;
+    keyed.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
         if (!item.mesh || item.mesh->indices.empty()) continue;
-        GpuMesh* g = Upload(*item.mesh);
         const Material* m = item.material;
-        Color c = m ? m->color : Color(1, 0, 1, 1);
-        Color emission = m ? m->GetColor("_EmissionColor") : Color::Black();
-        if (m && !m->colors.count("_EmissionColor")) emission = Color::Black();
-        int mode = ModeFor(m);
-        gl::Uniform1i(p.mode, mode);
-        gl::Uniform4f(p.color, c.r, c.g, c.b, transparent ? c.a : 1.0f);
-        gl::Uniform3f(p.emission, emission.r, emission.g, emission.b);
-        gl::Uniform1f(p.arc, m ? m->GetFloat("_Arc1", 1.0f) : 1.0f);
-        gl::Uniform1i(p.receive, item.receiveShadows ? 1 : 0);
-        unsigned tex = m ? TextureFor(m->texture) : 0;
-        gl::Uniform1i(p.hasTex, tex ? 1 : 0);
-        gl::BindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
-        gl::UniformMatrix4fv(p.model, 1, GL_FALSE, item.model.m);
-        Mat4 normal = item.model.Inverse().Transposed();
-        gl::UniformMatrix4fv(p.normalMatrix, 1, GL_FALSE, normal.m);
-        gl::BindVertexArray(g->vao);
-        const auto& subs = item.mesh->subMeshes;
-        uint32_t first = 0, count = uint32_t(item.mesh->indices.size());
-        if (item.subMesh < subs.size()) {
-            first = subs[item.subMesh].firstIndex;
-            count = subs[item.subMesh].indexCount;
+        BatchKey k{};
+        k.mesh = item.mesh->Id();
+        k.subMesh = item.subMesh;
+        k.mode = ModeFor(m);
+        k.texture = m ? TextureFor(m->texture) : 0;
+        if (m) {
+            auto e = m->colors.find("_EmissionColor");
+            if (e != m->colors.end()) {
+                k.emission[0] = e->second.r;
+                k.emission[1] = e->second.g;
+                k.emission[2] = e->second.b;
+            }
         }
+        k.arc = m ? m->GetFloat("_Arc1", 1.0f) : 1.0f;
+        k.receive = item.receiveShadows;
+        keyed.push_back({k, i});
+    }
+    // Opaque: grouped, and front to back inside a group so hidden fragments are rejected early.
+    if (!transparent)
+        std::stable_sort(keyed.begin(), keyed.end(), [&items](const auto& a, const auto& b) {
+            if (a.first < b.first) return true;
+            if (b.first < a.first) return false;
+            return items[a.second].depth < items[b.second].depth;
+        });
+    auto& instances = instances_;
+    instances.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        const DrawItem& item = items[keyed[i].second];
+        std::memcpy(instances[i].model, item.model.m, sizeof(float) * 16);
+        Color c = item.material ? item.material->color : Color(1, 0, 1, 1);
+        if (!transparent) c.a = 1.0f;
+        instances[i].color[0] = c.r;
+        instances[i].color[1] = c.g;
+        instances[i].color[2] = c.b;
+        instances[i].color[3] = c.a;
+    }
+    if (!instances.empty()) UploadInstances(instances.data(), instances.size() * sizeof(Instance));
+    for (size_t i = 0; i < keyed.size();) {
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
+        const BatchKey& k = keyed[i].first;
+        const DrawItem& item = items[keyed[i].second];
+        GpuMesh* g = Upload(*item.mesh);
+        const LitProgram* want = (k.mode == 3 || k.texture) ? cutout_.get() : lit_.get();
+        if (want != current) {
+            current = want;
+            gl::UseProgram(current->id);
+        }
+        const LitProgram& p = *current;
+        gl::Uniform1i(p.mode, k.mode);
+        gl::Uniform3f(p.emission, k.emission[0], k.emission[1], k.emission[2]);
+        gl::Uniform1f(p.arc, k.arc);
+        gl::Uniform1i(p.receive, k.receive ? 1 : 0);
+        gl::Uniform1i(p.hasTex, k.texture ? 1 : 0);
+        gl::BindTexture(GL_TEXTURE_2D, k.texture ? k.texture : whiteTex_);
+        gl::BindVertexArray(g->vao);
+        BindInstances(i);
         // Sprites and quads are seen from both sides.
-        if (mode == 3 || item.mesh->name == "Quad") gl::Disable(GL_CULL_FACE);
+        if (k.mode == 3 || item.mesh->name == "Quad") gl::Disable(GL_CULL_FACE);
         else gl::Enable(GL_CULL_FACE);
-        gl::DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, reinterpret_cast<void*>(uintptr_t(first) * 4));
+        uint32_t first, count;
+        IndexRange(item, first, count);
+        gl::DrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                                  reinterpret_cast<void*>(uintptr_t(first) * 4), GLsizei(j - i));
+        i = j;
     }
     gl::Enable(GL_CULL_FACE);
 }

@@ -17,6 +17,40 @@ namespace eng {
 
 class Mesh;
 
+namespace gldetail {
+struct Instance {
+    float model[16];
+    float color[4];
+};
+
+// What can share one instanced draw.
+struct BatchKey {
+    uint64_t mesh;
+    uint32_t subMesh;
+    int mode;
+    unsigned texture;
+    float emission[3];
+    float arc;
+    bool receive;
+    bool operator==(const BatchKey& o) const {
+        return mesh == o.mesh && subMesh == o.subMesh && mode == o.mode && texture == o.texture &&
+               emission[0] == o.emission[0] && emission[1] == o.emission[1] && emission[2] == o.emission[2] &&
+               arc == o.arc && receive == o.receive;
+    }
+    bool operator<(const BatchKey& o) const {
+        if (mesh != o.mesh) return mesh < o.mesh;
+        if (subMesh != o.subMesh) return subMesh < o.subMesh;
+        if (mode != o.mode) return mode < o.mode;
+        if (texture != o.texture) return texture < o.texture;
+        for (int i = 0; i < 3; ++i)
+            if (emission[i] != o.emission[i]) return emission[i] < o.emission[i];
+        if (arc != o.arc) return arc < o.arc;
+        return receive < o.receive;
+    }
+};
+
+}  // namespace gldetail
+
 class GlBackend : public RenderBackend {
 public:
     // Loads GL through `getProc` and builds the shaders; null with `error` on failure.
@@ -50,19 +84,24 @@ private:
 
     GlBackend() = default;
     bool Init(std::string& error);
+    bool InitLit(LitProgram& program, bool cutout, std::string& error);
     GpuMesh* Upload(const Mesh& mesh);
     void DrawShadows(const FrameData& f, const float* lightViewProj);
     void DrawItems(const FrameData& f, const std::vector<DrawItem>& items, const float* viewProj,
                    const float* lightViewProj, bool transparent);
     void DrawEffects(const FrameData& f, const float* viewProj);
     void EvictUnused();
+    void BindInstances(size_t firstInstance);
+    void UploadInstances(const void* data, size_t bytes);
 
-    std::unique_ptr<LitProgram> lit_;
+    std::unique_ptr<LitProgram> lit_, cutout_;
     unsigned depthProgram_ = 0, effectsProgram_ = 0;
-    int depthModel_ = -1, depthLightVP_ = -1;
+    int depthLightVP_ = -1;
     int fxViewProj_ = -1, fxFog_ = -1, fxFogColor_ = -1, fxFogRange_ = -1, fxCam_ = -1;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
-    int shadowSize_ = 2048;
+    int shadowSize_ = 1024;
+    unsigned instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
     unsigned whiteTex_ = 0;
     unsigned fxVao_ = 0, fxVbo_ = 0;
     size_t fxCapacity_ = 0;
@@ -73,6 +112,10 @@ private:
     bool drewFrame_ = false;
     int width_ = 0, height_ = 0;
     UiPass uiPass_;
+    // Reused every frame.
+    std::vector<gldetail::Instance> instances_;
+    std::vector<std::pair<gldetail::BatchKey, size_t>> keyed_;
+    std::vector<std::pair<std::pair<uint64_t, uint32_t>, const DrawItem*>> shadowOrder_;
 };
 
 }  // namespace eng
