@@ -19,6 +19,7 @@ namespace {
 constexpr float kStep = 0.02f;
 constexpr float kTouching = 0.01f;  // a manifold point at most this far apart counts as touching
 constexpr float kGravity = -9.81f;
+constexpr float kTeleportDistance = 1.0f;  // a kinematic body moving further in one step jumps
 
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -95,6 +96,7 @@ struct PhysicsWorld::Rec {
     bool placeholderShape = false;
     uint32_t layerBits = 0;
     uint32_t collideBits = 0;
+    const RigidBody* carrier = nullptr;  // the nearest body above this rec's body object
     std::unique_ptr<TargetMotion> motion;
 
     bool StaticLike() const { return kind == Static || (kind == Trigger && !body); }
@@ -213,6 +215,8 @@ bool PhysicsWorld::PairAllowed(const Rec& a, const Rec& b) const {
     if (a.bodyObject && b.bodyObject) {
         if (a.bodyObject->transform().IsChildOf(b.bodyObject->transform())) return false;
         if (b.bodyObject->transform().IsChildOf(a.bodyObject->transform())) return false;
+        // Nor do two bodies carried by the same body (the blocks of one stack).
+        if (a.carrier && a.carrier == b.carrier) return false;
     }
     return true;
 }
@@ -374,6 +378,8 @@ void PhysicsWorld::BuildShapes(Rec& r) {
             }
             if (total > 0) r.com = sum / total;
         }
+    } else if (r.childPoses.size() == 1) {
+        r.com = r.childPoses[0].position;  // a static or trigger sits at its collider's centre
     }
     for (size_t i = 0; i < r.shapes.size(); ++i)
         r.compound->addChildShape(MakeTransform(r.childPoses[i].position - r.com, r.childPoses[i].rotation),
@@ -385,6 +391,12 @@ void PhysicsWorld::BuildShapes(Rec& r) {
         r.placeholderShape = true;
     }
     r.compound->recalculateLocalAabb();
+    // A lone collider centred on the rec goes to Bullet as it is: Bullet tests compound
+    // children against exact bounds, so a compound drops the contact of shapes that merely
+    // touch (a capsule standing on a floor would lose it every few dozen steps).
+    const bool direct = r.shapes.size() == 1 && !r.placeholderShape && !r.hasOffObjectChildren &&
+                        (r.childPoses[0].position - r.com).IsZero() && r.childPoses[0].rotation == Quat::Identity();
+    btCollisionShape* top = direct ? r.shapes[0].get() : static_cast<btCollisionShape*>(r.compound.get());
 
     if (r.kind == Rec::Body) {
         // Inertia: each collider's own, mass shared by volume, moved to the centre of mass.
@@ -407,21 +419,21 @@ void PhysicsWorld::BuildShapes(Rec& r) {
         r.invInertiaLocal = btVector3(inertia.x() > 0 ? 1 / inertia.x() : 0, inertia.y() > 0 ? 1 / inertia.y() : 0,
                                       inertia.z() > 0 ? 1 / inertia.z() : 0);
         if (!r.co) {
-            btRigidBody::btRigidBodyConstructionInfo info(m, nullptr, r.compound.get(), inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(m, nullptr, top, inertia);
             info.m_linearDamping = 0;
             info.m_angularDamping = 0;
             auto rb = std::make_unique<btRigidBody>(info);
             r.rb = rb.get();
             r.co = std::move(rb);
         } else {
-            r.rb->setCollisionShape(r.compound.get());
+            r.rb->setCollisionShape(top);
         }
         r.rb->setMassProps(m, inertia);
     } else if (!r.co) {
         r.co = std::make_unique<btCollisionObject>();
-        r.co->setCollisionShape(r.compound.get());
+        r.co->setCollisionShape(top);
     } else {
-        r.co->setCollisionShape(r.compound.get());
+        r.co->setCollisionShape(top);
     }
     r.co->setUserPointer(&r);
     r.lastScale = r.object->transform().LossyScale();
@@ -531,7 +543,7 @@ void PhysicsWorld::PlaceFromObject(Rec& r, bool teleport) {
             r.rb->activate(true);
         }
     }
-    if (r.inWorld) world_->updateSingleAabb(r.co.get());
+    aabbsStale_ = true;  // the step refreshes every bound; queries before it do so themselves
     r.lastStamp = t.ChangeStamp();
 }
 
@@ -618,6 +630,20 @@ void PhysicsWorld::RebuildMembership() {
         }
         const_cast<RigidBody*>(b)->pendingVelocity_ = const_cast<RigidBody*>(b)->pendingAngular_ = Vec3{};
     }
+    // Carriers change only with the hierarchy, which marks the membership dirty.
+    for (auto& owned : recs_) {
+        Rec& r = *owned;
+        r.carrier = nullptr;
+        if (!r.bodyObject) continue;
+        const Transform* start = r.kind == Rec::Body ? r.bodyObject->transform().Parent() : &r.bodyObject->transform();
+        if (r.kind == Rec::Trigger) start = r.bodyObject->transform().Parent();
+        for (const Transform* t = start; t && !r.carrier; t = t->Parent())
+            for (const auto& comp : t->object().Components())
+                if (auto* body = dynamic_cast<const RigidBody*>(comp.get()); body && bodyRec_.count(body)) {
+                    r.carrier = body;
+                    break;
+                }
+    }
 }
 
 // ---------------------------------------------------------------- step
@@ -652,7 +678,7 @@ void PhysicsWorld::SyncPoses() {
             }
             if (moved) {
                 r.compound->recalculateLocalAabb();
-                world_->updateSingleAabb(r.co.get());
+                aabbsStale_ = true;
             }
         }
         if (r.kind == Rec::Body) {
@@ -672,7 +698,7 @@ void PhysicsWorld::SyncPoses() {
                     r.rb->setInterpolationWorldTransform(bt);
                     r.rb->updateInertiaTensor();
                     r.rb->activate(true);
-                    world_->updateSingleAabb(r.co.get());
+                    aabbsStale_ = true;
                     r.lastStamp = t.ChangeStamp();
                     continue;
                 }
@@ -685,7 +711,16 @@ void PhysicsWorld::SyncPoses() {
             ConfigureBody(r);
             AddToWorld(r);
         }
-        PlaceFromObject(r, true);
+        // A kinematic body moved by its transform keeps its last pose as the start of the step,
+        // so Bullet gives it the velocity of that move and it pushes what it meets. A jump of
+        // more than kTeleportDistance in one step is a teleport and carries no speed.
+        bool teleport = true;
+        if (r.kind == Rec::Body && r.kinematic) {
+            Vec3 from = FromBt(r.rb->getInterpolationWorldTransform().getOrigin());
+            Vec3 to = t.Position() + t.Rotation() * r.com;
+            teleport = (to - from).SqrMagnitude() > kTeleportDistance * kTeleportDistance;
+        }
+        PlaceFromObject(r, teleport);
     }
 }
 
@@ -730,6 +765,7 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::PhysicsSimulate() {
     ApplyForcesAndDrag();
     world_->stepSimulation(kStep, 0, kStep);
+    aabbsStale_ = false;
     ++steps_;
     WriteBack();
     CollectAndDispatchContacts();
@@ -1003,8 +1039,16 @@ Collider* ChildOf(const PhysicsWorld::Rec* r, int index) { return r ? r->Child(i
 
 }  // namespace
 
-int PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::span<Collider*> buffer, uint32_t layerMask) {
+void PhysicsWorld::RefreshBoundsForQueries() {
     if (membershipDirty_) RebuildMembership();
+    if (aabbsStale_) {
+        world_->updateAabbs();
+        aabbsStale_ = false;
+    }
+}
+
+int PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::span<Collider*> buffer, uint32_t layerMask) {
+    RefreshBoundsForQueries();
     if (radius <= 0 || buffer.empty()) return 0;
     btSphereShape sphere(radius);
     btCollisionObject probe;
@@ -1073,7 +1117,7 @@ bool ContainsPoint(btCollisionWorld* world, btCollisionObject* target, Vec3 p) {
 }  // namespace
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxLength, uint32_t layerMask) {
-    if (membershipDirty_) RebuildMembership();
+    RefreshBoundsForQueries();
     Vec3 dir = direction.Normalized();
     if (dir.IsZero() || !(maxLength > 0)) return std::nullopt;
     Vec3 end = origin + dir * maxLength;

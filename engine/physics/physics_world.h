@@ -78,6 +78,7 @@ private:
     void WriteBack();
     void CollectAndDispatchContacts();
     bool PairAllowed(const Rec& a, const Rec& b) const;
+    void RefreshBoundsForQueries();
 
     Rec* MakeRec(int kind);
     void RemoveRec(Rec* r);
@@ -108,6 +109,7 @@ private:
     std::vector<Collider*> colliders_;  // registered
     std::vector<RigidBody*> bodies_;    // registered
     bool membershipDirty_ = true;
+    bool aabbsStale_ = false;
     uint64_t nextColliderId_ = 1;
     int64_t steps_ = 0;
     float defaultFriction_ = 0.6f;
