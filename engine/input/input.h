@@ -74,7 +74,8 @@ public:
     std::string text;            // typed this frame
     bool textInputWanted = false;  // a text field has focus: the window turns text input on
 
-    // Every event applied this frame (for recording and tests).
+    // Every event applied this frame, in order (recording, tests, and the UI event system,
+    // which replays mouse, text and key events from it).
     const std::vector<RawInput>& AppliedThisFrame() const { return applied_; }
 
 private:
