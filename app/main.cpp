@@ -21,6 +21,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/render/gl/gl_backend.h"
+#include "engine/render/gl/gl_ui_pass.h"
 #include "engine/render/render_system.h"
 #include "engine/window/sdl_window.h"
 #include "platform/prefs/pref_store.h"
@@ -248,11 +249,13 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<eng::SdlWindow> window;
     std::unique_ptr<eng::GlBackend> gpu;
+    std::unique_ptr<eng::GlUiPass> uiPass;
     if (!opt.headless) {
         std::string windowError;
         window = eng::SdlWindow::Open(540, 960, "Stack Arena", windowError);
         if (window) gpu = eng::GlBackend::Create(&eng::SdlWindow::GetProcAddress, windowError);
-        if (!window || !gpu) {
+        if (gpu) uiPass = eng::GlUiPass::Create(*gpu, windowError);
+        if (!window || !gpu || !uiPass) {
             std::fprintf(stderr, "stack-arena: %s\nRun with --headless to play without a window.\n", windowError.c_str());
             return 2;
         }
@@ -338,6 +341,7 @@ int main(int argc, char** argv) {
     if (gpu) {
         if (int errors = gpu->GlErrors()) eng::Log::Error(errors, " GL errors during the run");
         engine.System<eng::RenderSystem>()->SetBackend(nullptr);
+        uiPass.reset();
     }
     return exitCode;
 }

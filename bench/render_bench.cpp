@@ -9,6 +9,11 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/gl_backend.h"
+#include "engine/render/gl/gl_ui_pass.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text_label.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/window/sdl_window.h"
@@ -18,6 +23,7 @@ namespace {
 struct Gpu {
     std::unique_ptr<eng::SdlWindow> window;
     std::unique_ptr<eng::GlBackend> backend;
+    std::unique_ptr<eng::GlUiPass> ui;
     bool Open(eng::Engine& e, int w, int h) {
         const char* d = std::getenv("DISPLAY");
         if (!d || !*d) return false;
@@ -26,6 +32,8 @@ struct Gpu {
         if (!window) return false;
         backend = eng::GlBackend::Create(&eng::SdlWindow::GetProcAddress, error);
         if (!backend) return false;
+        ui = eng::GlUiPass::Create(*backend, error);
+        if (!ui) return false;
         e.System<eng::RenderSystem>()->SetBackend(backend.get());
         return true;
     }
@@ -71,6 +79,25 @@ void BuildArena(eng::Engine& e) {
         Add(e, "Box", {float(b % 20) - 9.5f, 0.2f + float(b / 100) * 0.4f, float((b / 20) % 5) * 2 - 8}, {0.4f, 0.4f, 0.4f}, block);
 }
 
+// A HUD of 50 elements: panels, icons and labels.
+void BuildCanvas(eng::Engine& e) {
+    auto* root = e.CreateObject("Canvas");
+    root->SetActive(false);
+    root->AddComponent<eng::Canvas>();
+    root->AddComponent<eng::UiRect>()->SetStretch();
+    root->SetActive(true);
+    for (int i = 0; i < 25; ++i) {
+        auto* panel = e.CreateObject("Panel", root);
+        panel->AddComponent<eng::UiRect>()->SetPoint({float(i % 5) / 4.0f, 1}, {0, -100.0f - float(i / 5) * 90}, {200, 80});
+        panel->AddComponent<eng::UiImage>()->color = {0.1f, 0.1f, 0.2f, 0.6f};
+        auto* label = e.CreateObject("Label", panel);
+        label->AddComponent<eng::UiRect>()->SetStretch();
+        auto* t = label->AddComponent<eng::TextLabel>();
+        t->text = "Blocks " + std::to_string(i);
+        t->fontSize = 40;
+    }
+}
+
 void RunFrames(benchmark::State& state, bool scene, bool shadows = true, int w = 720, int h = 1280) {
     eng::Engine engine("");
     Gpu gpu;
@@ -78,7 +105,10 @@ void RunFrames(benchmark::State& state, bool scene, bool shadows = true, int w =
         state.SkipWithError("no display");
         return;
     }
-    if (scene) BuildArena(engine);
+    if (scene) {
+        BuildArena(engine);
+        BuildCanvas(engine);
+    }
     for (auto* l : engine.FindAll<eng::DirectionalLight>()) l->shadows = shadows;
     for (int i = 0; i < 5; ++i) {
         engine.RunFrameSeconds(1.0 / 60.0);
@@ -96,10 +126,6 @@ void RunFrames(benchmark::State& state, bool scene, bool shadows = true, int w =
 void BM_RenderClearAndSwap(benchmark::State& state) { RunFrames(state, false); }
 void BM_RenderArena720x1280(benchmark::State& state) { RunFrames(state, true); }
 
-void BM_X_NoShadow(benchmark::State& state) { RunFrames(state, true, false); }
-void BM_X_Small(benchmark::State& state) { RunFrames(state, true, true, 360, 640); }
-BENCHMARK(BM_X_NoShadow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_X_Small)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RenderClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RenderArena720x1280)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

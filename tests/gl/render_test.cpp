@@ -2,6 +2,8 @@
 // blending, resizing, and no GL error along the way.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "support/gl_window.h"
@@ -95,6 +97,64 @@ TEST_F(Render, LitSceneWithShadowsAndWaterDrawsWithoutErrors) {
     win.Frame();
     win.Frame();
     EXPECT_EQ(log.Count(eng::LogLevel::Warning), 1);
+}
+
+}  // namespace
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/text_label.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
+
+namespace {
+
+// A canvas with a green image in the top-right corner and a white label in the middle.
+void BuildCanvas(eng::Engine& e) {
+    auto* canvasObj = e.CreateObject("Canvas");
+    canvasObj->SetActive(false);
+    auto* canvas = canvasObj->AddComponent<eng::Canvas>();
+    canvas->referenceResolution = {540, 960};
+    canvasObj->AddComponent<eng::UiRect>()->SetStretch();
+    canvasObj->SetActive(true);
+    auto* img = e.CreateObject("Corner", canvasObj);
+    img->AddComponent<eng::UiRect>()->SetPoint({1, 1}, {-60, -60}, {100, 100});
+    img->AddComponent<eng::UiImage>()->color = {0, 1, 0, 1};
+    auto* label = e.CreateObject("Label", canvasObj);
+    label->AddComponent<eng::UiRect>()->SetPoint({0.5f, 0.5f}, {0, 0}, {500, 200});
+    auto* text = label->AddComponent<eng::TextLabel>();
+    text->text = "HHHH";
+    text->fontSize = 120;
+    text->color = {1, 1, 1, 1};
+}
+
+TEST_F(Render, CanvasImageAndLabelDrawOnTopAndFollowTheWindowSize) {
+    REQUIRE_GL(win, world.engine);
+    BuildCanvas(world.engine);
+    auto img = win.Frame();
+    ASSERT_GT(img.width, 0);
+    // The image: 100 x 100 reference units, 60 in from the top-right corner.
+    float s = eng::Canvas::ScaleFor({540, 960}, 0.5f, img.width, img.height);
+    int ix = img.width - int(60 * s), iy = int(60 * s);
+    auto corner = test::PixelAt(img, ix, iy);
+    EXPECT_GT(corner.g, 200);
+    EXPECT_LT(corner.r, 40);
+    // The label: white glyph pixels around the middle.
+    int white = 0;
+    for (int y = img.height / 2 - int(40 * s); y < img.height / 2 + int(40 * s); ++y)
+        for (int x = img.width / 2 - int(150 * s); x < img.width / 2 + int(150 * s); ++x) {
+            auto p = test::PixelAt(img, x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+        }
+    EXPECT_GT(white, 50) << "glyphs drawn";
+    // A wider window: the corner image moves with the corner.
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 400, 480);
+    eng::Image wide;
+    for (int i = 0; i < 10 && (wide.width == 0 || wide.width == img.width); ++i) wide = win.Frame();
+    ASSERT_NE(wide.width, img.width) << "the window did not resize";
+    float s2 = eng::Canvas::ScaleFor({540, 960}, 0.5f, wide.width, wide.height);
+    auto moved = test::PixelAt(wide, wide.width - int(60 * s2), int(60 * s2));
+    EXPECT_GT(moved.g, 200);
+    EXPECT_EQ(win.gpu->GlErrors(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/core/app.h"
 #include "engine/core/engine.h"
 #include "engine/render/gl/gl_backend.h"
+#include "engine/render/gl/gl_ui_pass.h"
 #include "engine/render/image.h"
 #include "engine/render/render_system.h"
 #include "engine/window/sdl_window.h"
@@ -28,12 +29,15 @@ public:
         if (!window) return false;
         gpu = eng::GlBackend::Create(&eng::SdlWindow::GetProcAddress, error);
         if (!gpu) return false;
+        ui = eng::GlUiPass::Create(*gpu, error);
+        if (!ui) return false;
         engine.System<eng::RenderSystem>()->SetBackend(gpu.get());
         engine_ = &engine;
         return true;
     }
     ~GlWindow() {
         if (engine_) engine_->System<eng::RenderSystem>()->SetBackend(nullptr);
+        ui.reset();
         gpu.reset();
         window.reset();
     }
@@ -49,6 +53,7 @@ public:
     }
     std::unique_ptr<eng::SdlWindow> window;
     std::unique_ptr<eng::GlBackend> gpu;
+    std::unique_ptr<eng::GlUiPass> ui;
     TempDir dir;
 
 private:

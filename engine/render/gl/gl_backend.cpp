@@ -41,7 +41,6 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-uniform int uMode;
 uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -54,7 +53,8 @@ void main() {
     // Scales are per axis of boxes and round things, so the model's own axes keep normals right.
     vec3 normal = normalize(mat3(model) * aNormal);
     vColor = aColor;
-    if (uMode == 2) {
+#if MODE == 2
+    {
         // Water: two travelling waves and their slope for the normal.
         float k1 = 0.9, k2 = 1.3;
         float w1 = sin(world.x * k1 + uTime * 1.4);
@@ -63,6 +63,7 @@ void main() {
         normal = normalize(vec3(-cos(world.x * k1 + uTime * 1.4) * 0.05 * k1, 1.0,
                                 sin(world.z * k2 + uTime * 1.1) * 0.04 * k2));
     }
+#endif
     vWorld = world.xyz;
     vNormal = normal;
     vUv = aUv;
@@ -79,8 +80,7 @@ in vec4 vLightPos;
 in vec4 vColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
-uniform int uHasTex;
-uniform int uMode;
+
 uniform float uArc;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -102,30 +102,36 @@ float ShadowFactor(vec3 n) {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = max(0.0025 * (1.0 - dot(n, -uLightDir)), 0.0008);
-    // Two filtered taps (each compares a 2 x 2 footprint): a soft edge at little cost.
-    float lit = 0.5 * (texture(uShadow, vec3(p.xy + vec2(-0.6, 0.3) * uShadowTexel, p.z - bias)) +
-                       texture(uShadow, vec3(p.xy + vec2(0.6, -0.3) * uShadowTexel, p.z - bias)));
+    // One filtered tap compares a 2 x 2 footprint: a soft edge at the cost of one fetch.
+    float lit = texture(uShadow, vec3(p.xy, p.z - bias));
     return mix(1.0 - uShadowStrength, 1.0, lit);
 }
 
 void main() {
     vec4 base = vColor;
-    if (uHasTex == 1) base *= texture(uTex, vUv);
+#ifdef TEXTURED
+    base *= texture(uTex, vUv);
+#endif
 #ifdef CUTOUT
     // Only this variant may discard: discarding anywhere turns off early depth rejection.
-    if (uMode == 3) {
+#if MODE == 3
+    {
         // Arc fill: keep the share uArc of the circle, clockwise from the top.
         vec2 d = vUv - vec2(0.5);
         float a = atan(d.x, d.y);
         if (a < 0.0) a += 6.2831853;
         if (a > uArc * 6.2831853) discard;
     }
+#endif
     if (base.a <= 0.003) discard;
 #endif
     vec3 n = normalize(vNormal);
     vec3 color;
     float alpha = base.a;
-    if (uMode == 1 || uMode == 3 || uHasLight == 0) {
+#if MODE == 1 || MODE == 3
+    color = base.rgb + uEmission;
+#else
+    if (uHasLight == 0) {
         color = base.rgb + uEmission;
     } else {
         float ndl = dot(n, -uLightDir);
@@ -135,7 +141,8 @@ void main() {
         // Sky light from above, darker bounce from below.
         vec3 ambient = uAmbient * mix(0.65, 1.1, n.y * 0.5 + 0.5);
         color = base.rgb * (ambient + uLightColor * diffuse * shadow) + uEmission;
-        if (uMode == 2) {
+#if MODE == 2
+        {
             vec3 v = normalize(uCamPos - vWorld);
             float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
             vec3 h = normalize(v - uLightDir);
@@ -143,7 +150,9 @@ void main() {
             color = mix(color, vec3(0.85, 0.93, 1.0), fresnel * 0.55) + uLightColor * spec * 0.8;
             alpha = clamp(base.a + fresnel * 0.35, 0.0, 1.0);
         }
+#endif
     }
+#endif
     if (uFog == 1) {
         float dist = length(uCamPos - vWorld);
         float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
@@ -223,7 +232,7 @@ Mat4 LightViewProjection(const FrameData& f) {
 
 struct GlBackend::LitProgram {
     unsigned id = 0;
-    int viewProj, lightViewProj, mode, time, emission, tex, hasTex, arc;
+    int viewProj, lightViewProj, time, emission, tex, arc;
     int lightDir, lightColor, ambient, hasLight, shadow, shadows, receive, shadowStrength, shadowTexel;
     int camPos, fog, fogColor, fogRange;
 };
@@ -281,19 +290,22 @@ unsigned GlBackend::BuildProgram(const char* vertexBody, const char* fragmentBod
     return p;
 }
 
-bool GlBackend::InitLit(LitProgram& lp, bool cutout, std::string& error) {
-    std::string fragment = std::string(cutout ? "#define CUTOUT 1\n" : "") + kLitFragment;
-    lp.id = BuildProgram(kLitVertex, fragment.c_str(), error);
+bool GlBackend::InitLit(LitProgram& lp, int mode, bool textured, std::string& error) {
+    std::string defines = "#define MODE " + std::to_string(mode) + "\n";
+    if (textured) defines += "#define TEXTURED 1\n";
+    // Only variants that need it may discard: discarding anywhere turns off early depth tests.
+    if (textured || mode == 3) defines += "#define CUTOUT 1\n";
+    std::string vertex = defines + kLitVertex;
+    std::string fragment = defines + kLitFragment;
+    lp.id = BuildProgram(vertex.c_str(), fragment.c_str(), error);
     if (!lp.id) return false;
     LitProgram* lit = &lp;
     auto u = [&](const char* n) { return gl::GetUniformLocation(lit->id, n); };
     lit->viewProj = u("uViewProj");
     lit->lightViewProj = u("uLightViewProj");
-    lit->mode = u("uMode");
     lit->time = u("uTime");
     lit->emission = u("uEmission");
     lit->tex = u("uTex");
-    lit->hasTex = u("uHasTex");
     lit->arc = u("uArc");
     lit->lightDir = u("uLightDir");
     lit->lightColor = u("uLightColor");
@@ -312,9 +324,12 @@ bool GlBackend::InitLit(LitProgram& lp, bool cutout, std::string& error) {
 }
 
 bool GlBackend::Init(std::string& error) {
-    lit_ = std::make_unique<LitProgram>();
-    cutout_ = std::make_unique<LitProgram>();
-    if (!InitLit(*lit_, false, error) || !InitLit(*cutout_, true, error)) return false;
+    for (int mode = 0; mode < 4; ++mode)
+        for (int textured = 0; textured < 2; ++textured) {
+            auto& slot = lit_[size_t(mode * 2 + textured)];
+            slot = std::make_unique<LitProgram>();
+            if (!InitLit(*slot, mode, textured == 1, error)) return false;
+        }
 
     depthProgram_ = BuildProgram(kDepthVertex, kDepthFragment, error);
     if (!depthProgram_) return false;
@@ -377,15 +392,16 @@ GlBackend::~GlBackend() {
         gl::DeleteBuffers(1, &m.vbo);
         gl::DeleteBuffers(1, &m.ibo);
     }
-    for (auto& [name, t] : textures_) gl::DeleteTextures(1, &t);
+    for (auto& [name, t] : textures_)
+        if (t.id) gl::DeleteTextures(1, &t.id);
     if (whiteTex_) gl::DeleteTextures(1, &whiteTex_);
     if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
     if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
     if (fxVbo_) gl::DeleteBuffers(1, &fxVbo_);
     if (instanceVbo_) gl::DeleteBuffers(1, &instanceVbo_);
     if (fxVao_) gl::DeleteVertexArrays(1, &fxVao_);
-    if (lit_ && lit_->id) gl::DeleteProgram(lit_->id);
-    if (cutout_ && cutout_->id) gl::DeleteProgram(cutout_->id);
+    for (auto& p : lit_)
+        if (p && p->id) gl::DeleteProgram(p->id);
     if (depthProgram_) gl::DeleteProgram(depthProgram_);
     if (effectsProgram_) gl::DeleteProgram(effectsProgram_);
 }
@@ -419,10 +435,15 @@ void GlBackend::UpdateTexture(unsigned tex, int x, int y, int width, int height,
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
-unsigned GlBackend::TextureFor(const std::string& file) {
+unsigned GlBackend::TextureFor(const std::string& file, int* width, int* height) {
     if (file.empty()) return 0;
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(file); it != textures_.end()) {
+        if (width) *width = it->second.width;
+        if (height) *height = it->second.height;
+        return it->second.id;
+    }
     unsigned t = 0;
+    int w = 0, h = 0;
     Engine* e = Engine::Current();
     if (e && file.find("..") == std::string::npos) {
         Image img;
@@ -435,11 +456,15 @@ unsigned GlBackend::TextureFor(const std::string& file) {
             for (int y = 0; y < img.height; ++y)
                 std::memcpy(&flipped[size_t(y) * row], &img.rgba[size_t(img.height - 1 - y) * row], row);
             t = MakeTexture(img.width, img.height, flipped.data(), true);
+            w = img.width;
+            h = img.height;
         } else {
             Log::Warning("texture: ", error);
         }
     }
-    textures_[file] = t;
+    textures_[file] = {t, w, h};
+    if (width) *width = w;
+    if (height) *height = h;
     return t;
 }
 
@@ -566,7 +591,7 @@ void GlBackend::DrawShadows(const FrameData& f, const float* lightViewProj) {
 void GlBackend::DrawItems(const FrameData& f, const std::vector<DrawItem>& items, const float* viewProj,
                           const float* lightViewProj, bool transparent) {
     if (items.empty()) return;
-    for (LitProgram* prog : {cutout_.get(), lit_.get()}) {
+    for (auto& prog : lit_) {
         const LitProgram& p = *prog;
         gl::UseProgram(p.id);
         gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj);
@@ -587,7 +612,7 @@ void GlBackend::DrawItems(const FrameData& f, const std::vector<DrawItem>& items
         gl::Uniform1i(p.tex, 0);
         gl::Uniform1i(p.shadow, 1);
     }
-    const LitProgram* current = lit_.get();
+    const LitProgram* current = nullptr;
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::ActiveTexture(GL_TEXTURE0);
@@ -643,17 +668,15 @@ void GlBackend::DrawItems(const FrameData& f, const std::vector<DrawItem>& items
         const BatchKey& k = keyed[i].first;
         const DrawItem& item = items[keyed[i].second];
         GpuMesh* g = Upload(*item.mesh);
-        const LitProgram* want = (k.mode == 3 || k.texture) ? cutout_.get() : lit_.get();
+        const LitProgram* want = lit_[size_t(k.mode * 2 + (k.texture ? 1 : 0))].get();
         if (want != current) {
             current = want;
             gl::UseProgram(current->id);
         }
         const LitProgram& p = *current;
-        gl::Uniform1i(p.mode, k.mode);
         gl::Uniform3f(p.emission, k.emission[0], k.emission[1], k.emission[2]);
         gl::Uniform1f(p.arc, k.arc);
         gl::Uniform1i(p.receive, k.receive ? 1 : 0);
-        gl::Uniform1i(p.hasTex, k.texture ? 1 : 0);
         gl::BindTexture(GL_TEXTURE_2D, k.texture ? k.texture : whiteTex_);
         gl::BindVertexArray(g->vao);
         BindInstances(i);

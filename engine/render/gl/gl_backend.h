@@ -3,6 +3,7 @@
 // then the UI.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -66,7 +67,7 @@ public:
     void SetUiPass(UiPass pass) { uiPass_ = std::move(pass); }
 
     // Texture by image file name below the assets folder (textures/ or sprites/); 0 when missing.
-    unsigned TextureFor(const std::string& file);
+    unsigned TextureFor(const std::string& file, int* width = nullptr, int* height = nullptr);
     // A texture from RGBA pixels (rows from the top).
     unsigned MakeTexture(int width, int height, const uint8_t* rgba, bool smooth);
     void UpdateTexture(unsigned tex, int x, int y, int width, int height, const uint8_t* rgba);
@@ -84,7 +85,7 @@ private:
 
     GlBackend() = default;
     bool Init(std::string& error);
-    bool InitLit(LitProgram& program, bool cutout, std::string& error);
+    bool InitLit(LitProgram& program, int mode, bool textured, std::string& error);
     GpuMesh* Upload(const Mesh& mesh);
     void DrawShadows(const FrameData& f, const float* lightViewProj);
     void DrawItems(const FrameData& f, const std::vector<DrawItem>& items, const float* viewProj,
@@ -94,7 +95,7 @@ private:
     void BindInstances(size_t firstInstance);
     void UploadInstances(const void* data, size_t bytes);
 
-    std::unique_ptr<LitProgram> lit_, cutout_;
+    std::array<std::unique_ptr<LitProgram>, 8> lit_;  // by shading mode and texturing
     unsigned depthProgram_ = 0, effectsProgram_ = 0;
     int depthLightVP_ = -1;
     int fxViewProj_ = -1, fxFog_ = -1, fxFogColor_ = -1, fxFogRange_ = -1, fxCam_ = -1;
@@ -106,7 +107,11 @@ private:
     unsigned fxVao_ = 0, fxVbo_ = 0;
     size_t fxCapacity_ = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
-    std::map<std::string, unsigned> textures_;
+    struct Texture {
+        unsigned id = 0;
+        int width = 0, height = 0;
+    };
+    std::map<std::string, Texture> textures_;
     int64_t frameNo_ = 0;
     int glErrors_ = 0;
     bool drewFrame_ = false;
