@@ -29,6 +29,8 @@ public:
     bool IsActiveAndEnabled() const;
     bool IsCreated() const { return created_; }
     bool IsStarted() const { return started_; }
+    // Position in the object's component list.
+    int Index() const { return index_; }
 
     // The type's registered name, or its C++ name.
     std::string TypeName() const;

@@ -23,6 +23,8 @@ public:
     virtual void TweenFrame() {}             // phase 9
     virtual void RenderFrame() {}            // phase 11
     virtual void AfterSceneLoad() {}         // right after a scene's objects exist, before OnStart
+    // (object, true) comes before that object's OnEnable hooks; (object, false) after its
+    // OnDisable hooks.
     virtual void ActivationChanged(SceneObject&, bool /*active*/) {}
     virtual void HierarchyChanged(SceneObject&) {}
     virtual void ObjectDestroyed(SceneObject&) {}
