@@ -158,3 +158,26 @@ TEST_F(Render, CanvasImageAndLabelDrawOnTopAndFollowTheWindowSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Render, SpriteArcFillShowsItsShareClockwiseFromTheTop) {
+    REQUIRE_GL(win, world.engine);
+    auto* o = world.engine.CreateObject("Arc");
+    o->transform().SetPosition({0, 0, 3});
+    auto* sprite = o->AddComponent<eng::SpriteRenderer>();
+    sprite->size = {2, 2};
+    auto m = Flat({1, 1, 0, 1}, "Sprite");
+    m->SetFloat("_Arc1", 0.5f);
+    sprite->sharedMaterials = {m};
+    auto img = win.Frame();
+    ASSERT_GT(img.width, 0);
+    int cy = img.height / 2, off = img.width / 8;
+    auto right = test::PixelAt(img, img.width / 2 + off, cy);
+    auto left = test::PixelAt(img, img.width / 2 - off, cy);
+    EXPECT_GT(right.r + right.g, 400) << "from the top clockwise to the bottom: the right half";
+    EXPECT_LT(left.r + left.g, 40);
+    EXPECT_EQ(win.gpu->GlErrors(), 0);
+}
+
+}  // namespace
