@@ -25,6 +25,7 @@
 #include "engine/render/render_system.h"
 #include "engine/window/sdl_window.h"
 #include "platform/prefs/pref_store.h"
+#include "platform/services/services.h"
 
 namespace {
 
@@ -244,6 +245,7 @@ int main(int argc, char** argv) {
     }
 
     eng::Engine engine(FindAssets(opt.assetsDir));
+    eng::Services::UseDesktopPlaceholders(!opt.headless);
     const eng::Project& project = engine.Assets().project();
     eng::App::SetDisplay(opt.displayW, opt.displayH);
 
@@ -335,6 +337,7 @@ int main(int argc, char** argv) {
         }
     }
     engine.RunQuitSequence();
+    eng::Services::Reset();
     input->SetRecorder({});
     engine.RemoveSystem(&flusher);
     eng::Prefs::Install(nullptr);

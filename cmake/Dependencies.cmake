@@ -34,8 +34,9 @@ endif()
 
 find_package(CURL REQUIRED)
 
-# cpp-httplib (tests only): header only, no CMake config.
+# cpp-httplib (tests only): Debian ships declarations in httplib.h and the code in a library.
 find_path(HTTPLIB_INCLUDE_DIR httplib.h)
+find_library(HTTPLIB_LIBRARY cpp-httplib)
 
 # Window, drawing, text and images.
 find_package(SDL2 CONFIG REQUIRED)
