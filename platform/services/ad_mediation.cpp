@@ -346,6 +346,12 @@ const BannerPlaceholder* SimMediation::Banner(const std::string& unit) const {
     return it != banners_.end() && it->second.created ? &it->second : nullptr;
 }
 
+const BannerPlaceholder* SimMediation::ShownBanner() const {
+    for (const auto& [unit, b] : banners_)
+        if (b.created && b.visible) return &b;
+    return nullptr;
+}
+
 void SimMediation::SetLoadScript(const std::string& unit, std::vector<LoadOutcome> outcomes) {
     auto& q = loadScripts_[unit];
     q.assign(outcomes.begin(), outcomes.end());

@@ -221,6 +221,8 @@ public:
     bool PressClose();
     // Null until CreateBanner.
     const BannerPlaceholder* Banner(const std::string& unit) const;
+    // The first created banner that is showing, or null.
+    const BannerPlaceholder* ShownBanner() const;
 
 private:
     enum class Phase { Idle, Loading, Loaded, Expired };
