@@ -45,7 +45,7 @@ public:
     // A primitive by name, or an OBJ file; null (error logged) when neither.
     static std::shared_ptr<Mesh> Load(const std::string& name, std::string* error = nullptr);
     static std::shared_ptr<Mesh> Box();
-    static std::shared_ptr<Mesh> Sphere(int segments = 16, int rings = 10);
+    static std::shared_ptr<Mesh> Sphere(int segments = 12, int rings = 8);
     static std::shared_ptr<Mesh> Capsule(int segments = 16, int rings = 5);  // radius 0.5, height 2
     static std::shared_ptr<Mesh> Cylinder(int segments = 16);                // radius 0.5, height 2
     static std::shared_ptr<Mesh> Plane(int divisions = 10);                  // 10 × 10 on XZ, up

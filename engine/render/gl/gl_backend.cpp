@@ -534,11 +534,12 @@ void GlBackend::BindInstances(size_t firstInstance) {
 }
 
 void GlBackend::UploadInstances(const void* data, size_t bytes) {
+    // The buffer is orphaned on every upload: the shadow pass, the opaque pass and the transparent
+    // pass each fill it, and writing into storage an earlier draw still reads would make the
+    // driver wait for that draw to finish.
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    if (bytes > instanceCapacity_) {
-        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
     gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
 }
 
@@ -564,7 +565,11 @@ void GlBackend::DrawShadows(const FrameData& f, const float* lightViewProj) {
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
     gl::Clear(GL_DEPTH_BUFFER_BIT);
-    gl::Disable(GL_CULL_FACE);
+    // Back faces are culled as in the camera pass (the light's view is mirrored the same way):
+    // a closed mesh's far side never decides a shadow, and it halves the triangles to set up.
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(GL_CW);
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(1.5f, 3.0f);
     gl::UseProgram(depthProgram_);
@@ -579,8 +584,11 @@ void GlBackend::DrawShadows(const FrameData& f, const float* lightViewProj) {
         BindInstances(i);
         uint32_t first, count;
         IndexRange(item, first, count);
+        const bool twoSided = item.mesh->name == "Quad";  // drawn from both sides, so it casts from both
+        if (twoSided) gl::Disable(GL_CULL_FACE);
         gl::DrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                                   reinterpret_cast<void*>(uintptr_t(first) * 4), GLsizei(j - i));
+        if (twoSided) gl::Enable(GL_CULL_FACE);
         i = j;
     }
     gl::Disable(GL_POLYGON_OFFSET_FILL);
@@ -703,10 +711,8 @@ void GlBackend::DrawEffects(const FrameData& f, const float* viewProj) {
     gl::BindVertexArray(fxVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, fxVbo_);
     size_t bytes = f.effects.size() * sizeof(ColorVertex);
-    if (bytes > fxCapacity_) {
-        fxCapacity_ = std::max(bytes, fxCapacity_ * 2);
-        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCapacity_), nullptr, GL_DYNAMIC_DRAW);
-    }
+    if (bytes > fxCapacity_) fxCapacity_ = std::max(bytes, fxCapacity_ * 2);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCapacity_), nullptr, GL_STREAM_DRAW);  // orphaned: no wait on earlier draws
     gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), f.effects.data());
     gl::Disable(GL_CULL_FACE);
     gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(f.effects.size()));

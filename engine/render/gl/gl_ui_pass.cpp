@@ -137,10 +137,8 @@ void GlUiPass::Flush() {
     gl::BindVertexArray(vao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
     size_t bytes = verts_.size() * sizeof(Vertex);
-    if (bytes > capacity_) {
-        capacity_ = std::max(bytes, capacity_ * 2);
-        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_), nullptr, GL_STREAM_DRAW);  // orphaned: no wait on earlier draws
     gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts_.data());
     gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(verts_.size()));
     verts_.clear();
