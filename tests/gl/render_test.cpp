@@ -181,3 +181,55 @@ TEST_F(Render, SpriteArcFillShowsItsShareClockwiseFromTheTop) {
 }
 
 }  // namespace
+
+#include <cstdio>
+
+#include "engine/render/gl/gl_api.h"
+
+namespace {
+
+// Every program (lit variants, water, shadows, the canvas) is also built from the phone's
+// GL ES 3.00 sources, and draws the same picture. A desktop context of GL 4.3 or later takes
+// ES 3.00 shaders, so the check runs wherever the driver offers one (Mesa's software one does).
+TEST(RenderShaders, TheEs300SourcesBuildAndDrawTheSamePicture) {
+    test::World world;
+    auto* cam = world.engine.CreateObject("Camera");
+    cam->transform().SetPosition({0, 6, -6});
+    cam->transform().SetRotation(eng::Quat::Euler(45, 0, 0));
+    cam->AddComponent<eng::Camera>();
+    auto* light = world.engine.CreateObject("Light");
+    light->transform().SetRotation(eng::Quat::Euler(50, 30, 0));
+    light->AddComponent<eng::DirectionalLight>();
+    Thing(world.engine, "Ground", "Plane", {0, 0, 0}, Flat({0.5f, 0.8f, 0.4f, 1}, "Standard"), {2, 1, 2});
+    Thing(world.engine, "Water", "Plane", {0, -0.2f, 0}, Flat({0.2f, 0.5f, 0.9f, 0.8f}, "Water"), {5, 1, 5});
+    Thing(world.engine, "Box", "Box", {0, 0.5f, 0}, Flat({0.9f, 0.2f, 0.2f, 1}, "Standard"));
+    Thing(world.engine, "Glass", "Sphere", {1.5f, 0.5f, 0}, Flat({0.3f, 0.6f, 1, 0.5f}, "Transparent"));
+    BuildCanvas(world.engine);
+    eng::Image native;
+    {
+        test::GlWindow win;
+        if (!win.Open(world.engine)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
+        const char* version = reinterpret_cast<const char*>(eng::gl::GetString(GL_VERSION));
+        int major = 0, minor = 0;
+        if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 43)
+            GTEST_SKIP() << "this context does not take GL ES 3.00 shaders: " << (version ? version : "?");
+        native = win.Frame(0);
+    }
+    test::GlWindow win;
+    ASSERT_TRUE(win.Open(world.engine, 270, 480, eng::GlBackend::ShaderDialect::Es300)) << win.lastError;
+    eng::Image es = win.Frame(0);
+    EXPECT_EQ(win.gpu->GlErrors(), 0);
+    ASSERT_EQ(es.width, native.width);
+    ASSERT_EQ(es.height, native.height);
+    long long diff = 0;
+    for (int y = 0; y < es.height; ++y)
+        for (int x = 0; x < es.width; ++x) {
+            auto a = test::PixelAt(es, x, y), b = test::PixelAt(native, x, y);
+            diff += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        }
+    EXPECT_LT(double(diff) / double(es.width * es.height * 3), 1.0) << "the pictures differ";
+    auto corner = test::PixelAt(es, es.width - 10, 10);
+    EXPECT_GT(corner.g, 200) << "the canvas image is drawn";
+}
+
+}  // namespace

@@ -21,14 +21,18 @@ namespace test {
 
 class GlWindow {
 public:
-    bool Open(eng::Engine& engine, int w = 270, int h = 480) {
+    bool Open(eng::Engine& engine, int w = 270, int h = 480,
+              eng::GlBackend::ShaderDialect dialect = eng::GlBackend::ShaderDialect::Native) {
         const char* d = std::getenv("DISPLAY");
         if (!d || !*d) return false;
         std::string error;
         window = eng::SdlWindow::Open(w, h, "render test", error);
         if (!window) return false;
-        gpu = eng::GlBackend::Create(&eng::SdlWindow::GetProcAddress, error);
-        if (!gpu) return false;
+        gpu = eng::GlBackend::Create(&eng::SdlWindow::GetProcAddress, error, dialect);
+        if (!gpu) {
+            lastError = error;
+            return false;
+        }
         ui = eng::GlUiPass::Create(*gpu, error);
         if (!ui) return false;
         engine.System<eng::RenderSystem>()->SetBackend(gpu.get());
@@ -54,6 +58,7 @@ public:
     std::unique_ptr<eng::SdlWindow> window;
     std::unique_ptr<eng::GlBackend> gpu;
     std::unique_ptr<eng::GlUiPass> ui;
+    std::string lastError;
     TempDir dir;
 
 private:

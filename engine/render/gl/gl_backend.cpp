@@ -20,14 +20,15 @@ using gldetail::Instance;
 
 namespace {
 
-// Only the version line differs between desktop GL 3.3 core and GL ES 3.00.
-#ifdef ENG_GLES
-constexpr const char* kVertexHeader = "#version 300 es\nprecision highp float;\n";
-constexpr const char* kFragmentHeader =
+// Only the version and precision lines differ between desktop GL 3.3 core and GL ES 3.00.
+constexpr const char* kGlslHeader = "#version 330 core\n";
+constexpr const char* kEsVertexHeader = "#version 300 es\nprecision highp float;\n";
+constexpr const char* kEsFragmentHeader =
     "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+#ifdef ENG_GLES
+constexpr bool kNativeEs = true;
 #else
-constexpr const char* kVertexHeader = "#version 330 core\n";
-constexpr const char* kFragmentHeader = "#version 330 core\n";
+constexpr bool kNativeEs = false;
 #endif
 
 constexpr const char* kLitVertex = R"(
@@ -237,13 +238,15 @@ struct GlBackend::LitProgram {
     int camPos, fog, fogColor, fogRange;
 };
 
-std::unique_ptr<GlBackend> GlBackend::Create(void* (*getProc)(const char*), std::string& error) {
+std::unique_ptr<GlBackend> GlBackend::Create(void* (*getProc)(const char*), std::string& error,
+                                             ShaderDialect dialect) {
     const char* missing = nullptr;
     if (!gl::Load(getProc, &missing)) {
         error = std::string("OpenGL function missing: ") + (missing ? missing : "?");
         return nullptr;
     }
     std::unique_ptr<GlBackend> b(new GlBackend());
+    b->esShaders_ = dialect == ShaderDialect::Es300 || (dialect == ShaderDialect::Native && kNativeEs);
     if (!b->Init(error)) return nullptr;
     return b;
 }
@@ -265,9 +268,9 @@ unsigned GlBackend::BuildProgram(const char* vertexBody, const char* fragmentBod
         }
         return s;
     };
-    unsigned vs = compile(GL_VERTEX_SHADER, kVertexHeader, vertexBody);
+    unsigned vs = compile(GL_VERTEX_SHADER, esShaders_ ? kEsVertexHeader : kGlslHeader, vertexBody);
     if (!vs) return 0;
-    unsigned fs = compile(GL_FRAGMENT_SHADER, kFragmentHeader, fragmentBody);
+    unsigned fs = compile(GL_FRAGMENT_SHADER, esShaders_ ? kEsFragmentHeader : kGlslHeader, fragmentBody);
     if (!fs) {
         gl::DeleteShader(vs);
         return 0;

@@ -54,8 +54,13 @@ struct BatchKey {
 
 class GlBackend : public RenderBackend {
 public:
+    // Which shading language the programs are written in. Every shader body is shared: only the
+    // version and precision lines differ. GL ES 3.00 is the phone build's; a desktop context
+    // with ES 3 compatibility accepts it too, which is how the desktop build checks its shaders.
+    enum class ShaderDialect { Native, Glsl330, Es300 };
     // Loads GL through `getProc` and builds the shaders; null with `error` on failure.
-    static std::unique_ptr<GlBackend> Create(void* (*getProc)(const char*), std::string& error);
+    static std::unique_ptr<GlBackend> Create(void* (*getProc)(const char*), std::string& error,
+                                             ShaderDialect dialect = ShaderDialect::Native);
     ~GlBackend() override;
 
     void Render(const FrameData& frame) override;
@@ -114,6 +119,7 @@ private:
     std::map<std::string, Texture> textures_;
     int64_t frameNo_ = 0;
     int glErrors_ = 0;
+    bool esShaders_ = false;
     bool drewFrame_ = false;
     int width_ = 0, height_ = 0;
     UiPass uiPass_;
