@@ -32,6 +32,9 @@ public:
 
     void OnCreate() override;   // first wake: settings := GameSettings::instance()
     void OnDestroy() override;  // kills a running fade without completing it
+
+private:
+    eng::RoutineHandle expiry_;  // the expiry of the latest show
 };
 
 }  // namespace game

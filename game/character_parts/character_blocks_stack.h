@@ -66,6 +66,11 @@ public:
     void OnEnable() override;  // StartBlockJumps when exactly one block waits
     void OnFrame() override;   // lay out the column and sway it
 
+    static void Describe(eng::Fields<CharacterBlocksStack>& f) {
+        f.Field("throwOrigin", &CharacterBlocksStack::throwOrigin)
+            .Field("blockPrefab", &CharacterBlocksStack::blockPrefab);
+    }
+
 private:
     // Head renderer under the block's first child's first child: material 0 := the owner's
     // colour; then the visor colours (released: white head, black visor; else default visor).

@@ -5,6 +5,7 @@
 #include "engine/assets/reflect.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/world_text_label.h"
 
 namespace game {
@@ -25,6 +26,11 @@ public:
         f.Field("amountLabel", &VictimAddedAnimation::amountLabel)
             .Field("amountShadow", &VictimAddedAnimation::amountShadow);
     }
+
+private:
+    void SetTexts();  // "+{0} Power" with shownAmount on both labels
+
+    eng::Tween pop_;  // the running pop, if any
 };
 
 }  // namespace game
