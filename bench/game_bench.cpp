@@ -1,0 +1,201 @@
+// One frame of a full arena: the player's character and 14 rivals, each carrying 10 blocks,
+// running circles through the arena scene with its blocks, fences and holes (null renderer).
+//
+//   BM_GameArenaFrame   a frame at dt 0.02 (one physics step); counters give the share of
+//                       the physics layer (sync, simulation, contact hooks) and of the
+//                       animator, and what is left for the game's own logic and the engine
+//
+// Rivals steer with a circling stand-in input and never kick; the player's character is
+// steered through the pointer like a finger would. The scene is loaded again every 300
+// frames (timing paused), so that falls into holes don't thin the crowd out.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/asset_database.h"
+#include "engine/assets/instantiate.h"
+#include "engine/core/engine.h"
+#include "engine/core/engine_system.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "game/character_parts/user_character.h"
+#include "game/character_parts/user_character_input.h"
+#include "game/characters/bot_character.h"
+#include "game/characters/character_input.h"
+#include "game/characters/character_kick.h"
+#include "game/characters/kick_target.h"
+#include "game/flow/game_settings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------- phase timers
+
+// Two systems sit just before and just after a timed system in the frame order; the one after
+// adds the time since the one before last ran.
+struct PhaseTimer {
+    Clock::time_point mark;
+    double seconds = 0;
+};
+PhaseTimer gPhysics, gAnimation;
+
+class TimerOpen final : public eng::EngineSystem {
+public:
+    explicit TimerOpen(eng::Engine&) {}
+    void PhysicsSync() override { gPhysics.mark = Clock::now(); }
+    void PhysicsSimulate() override { gPhysics.mark = Clock::now(); }
+};
+class TimerClose final : public eng::EngineSystem {
+public:
+    explicit TimerClose(eng::Engine&) {}
+    static void Add(PhaseTimer& t) { t.seconds += std::chrono::duration<double>(Clock::now() - t.mark).count(); }
+    void PhysicsSync() override { Add(gPhysics); }
+    void PhysicsSimulate() override { Add(gPhysics); }
+};
+class AnimationOpen final : public eng::EngineSystem {
+public:
+    explicit AnimationOpen(eng::Engine&) {}
+    void AnimateFrame() override { gAnimation.mark = Clock::now(); }
+};
+class AnimationClose final : public eng::EngineSystem {
+public:
+    explicit AnimationClose(eng::Engine&) {}
+    void AnimateFrame() override { TimerClose::Add(gAnimation); }
+};
+// Physics is system 100 and the animator 200; nothing else sits between 99 and 101 or 199
+// and 201 (a timer pair brackets each; the pair's own cost is a few clock reads).
+const bool kOpen99 = eng::SystemRegistry::Add(99, [](eng::Engine& e) { return std::make_unique<TimerOpen>(e); });
+const bool kClose101 = eng::SystemRegistry::Add(101, [](eng::Engine& e) { return std::make_unique<TimerClose>(e); });
+const bool kOpen199 = eng::SystemRegistry::Add(199, [](eng::Engine& e) { return std::make_unique<AnimationOpen>(e); });
+const bool kClose201 = eng::SystemRegistry::Add(201, [](eng::Engine& e) { return std::make_unique<AnimationClose>(e); });
+
+// ---------------------------------------------------------------- stand-ins for the rivals' brains
+
+class CirclingInput final : public game::CharacterInput {
+public:
+    float phase = 0, rate = 1.6f;  // radians and radians per second
+    eng::Vec3 movingDirection() override {
+        float a = phase + rate * float(eng::Time::Now());
+        return {std::cos(a), 0, std::sin(a)};
+    }
+    void Clear() override {}
+};
+class NoKick final : public game::CharacterKick {
+public:
+    std::shared_ptr<game::KickTarget> FindTarget() override { return nullptr; }
+};
+
+// ---------------------------------------------------------------- the arena
+
+struct Arena {
+    eng::Engine engine{ARENA_SOURCE_ASSETS};
+    game::UserCharacter* player = nullptr;
+    std::vector<game::Character*> characters;
+    eng::Vec2 press{270, 480};
+
+    bool Load() {
+        game::GameSettings::ForgetInstance();
+        eng::Random::Seed(7);
+        if (!engine.LoadSceneNow("Arena")) return false;
+        for (auto* b : engine.FindAll<game::BotCharacter>()) engine.Destroy(&b->object());
+        const eng::SceneObject* bot = engine.Assets().PrefabTemplate("BotCharacter");
+        if (!bot) return false;
+        // Rivals are made under an inactive holder so that their stand-in brains are in place
+        // before the character's components look for them.
+        auto* holder = engine.CreateObject("Rivals");
+        holder->SetActive(false);
+        for (int i = 0; i < 14; ++i) {
+            auto* r = eng::Instantiate(bot, holder);
+            r->SetName("Rival" + std::to_string(i));
+            const float x = -3.0f + float(i % 5) * 1.5f, z = -2.5f + float(i / 5) * 2.5f;
+            r->transform().SetPosition({x, 0, z});
+            r->AddComponent<CirclingInput>()->phase = float(i) * 0.9f;
+            r->AddComponent<NoKick>();
+        }
+        holder->SetActive(true);
+        engine.RunFrameSeconds(0.02);
+        characters = engine.FindAll<game::Character>();
+        for (auto* c : characters) {
+            if (auto* u = dynamic_cast<game::UserCharacter*>(c)) player = u;
+            c->LetMove();
+            c->FillStack(10);
+        }
+        if (!player || characters.size() != 15) return false;
+        Pointer(eng::RawInput::Type::MouseDown, press);
+        engine.RunFrameSeconds(0.02);
+        Pointer(eng::RawInput::Type::MouseMove, press + eng::Vec2(0, 30));
+        for (int i = 0; i < 100; ++i) Frame();  // every block has jumped on its stack
+        return true;
+    }
+    void Pointer(eng::RawInput::Type type, eng::Vec2 at) {
+        eng::RawInput e;
+        e.type = type;
+        e.position = at;
+        engine.System<eng::InputSystem>()->Push(e);
+    }
+    void Frame() {
+        // The finger circles around the joystick's centre.
+        if (auto* in = player->object().GetComponent<game::UserCharacterInput>(); in && player->alive()) {
+            float a = 1.6f * float(eng::Time::Now());
+            Pointer(eng::RawInput::Type::MouseMove,
+                    eng::Vec2(in->joystickAnchor.x, in->joystickAnchor.y) + eng::Vec2(std::cos(a), std::sin(a)) * 100.0f);
+        }
+        engine.RunFrameSeconds(0.02);
+    }
+    int Carried() const {
+        int n = 0;
+        for (auto* c : characters)
+            if (c->alive()) n += c->height() - 1;
+        return n;
+    }
+};
+
+void BM_GameArenaFrame(benchmark::State& state) {
+    auto arena = std::make_unique<Arena>();
+    if (!arena->Load()) {
+        state.SkipWithError("the arena did not load");
+        return;
+    }
+    gPhysics.seconds = gAnimation.seconds = 0;
+    double total = 0;
+    int frames = 0, sinceLoad = 0;
+    long long carried = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        arena->Frame();
+        total += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++frames;
+        if (++sinceLoad == 300) {
+            state.PauseTiming();
+            carried += arena->Carried();
+            const double p = gPhysics.seconds, a = gAnimation.seconds;
+            arena.reset();
+            arena = std::make_unique<Arena>();
+            if (!arena->Load()) {
+                state.SkipWithError("the arena did not load again");
+                return;
+            }
+            gPhysics.seconds = p;
+            gAnimation.seconds = a;
+            sinceLoad = 0;
+            state.ResumeTiming();
+        }
+    }
+    if (frames == 0) return;
+    const double physics = gPhysics.seconds / frames * 1e6, animation = gAnimation.seconds / frames * 1e6;
+    const double frame = total / frames * 1e6;
+    state.counters["frame_us"] = frame;
+    state.counters["physics_us"] = physics;
+    state.counters["animation_us"] = animation;
+    state.counters["logic_us"] = frame - physics - animation;
+    state.counters["blocks_carried_at_reload"] = carried > 0 ? double(carried) / double(frames / 300) : arena->Carried();
+}
+BENCHMARK(BM_GameArenaFrame)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+}  // namespace
