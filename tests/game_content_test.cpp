@@ -43,6 +43,7 @@
 #include "game/characters/bot_character.h"
 #include "game/characters/character.h"
 #include "game/characters/character_physics.h"
+#include "game/flow/free_play.h"
 #include "game/flow/game_settings.h"
 #include "support/harness.h"
 
@@ -110,6 +111,11 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
+        // The scene as laid out, everyone standing: the free play that lets the player run
+        // from the first frame is played in its own test.
+        auto freePlay = world.engine.FindAll<game::FreePlay>();
+        ASSERT_EQ(freePlay.size(), 1u);
+        world.engine.Destroy(&freePlay[0]->object());
         world.RunFrames(2);
         for (auto* c : world.engine.FindAll<game::Character>()) characters.push_back(c);
         for (auto* c : characters)
