@@ -1,0 +1,86 @@
+// The arena drawn while it is played: the player's character with a stack of blocks and the
+// crown on top, then a kick at a rival. With ARENA_SCREENSHOTS set to a folder, the two frames
+// are kept there as arena-stack.png and arena-kick.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/time.h"
+#include "engine/render/image.h"
+#include "game/characters/bot_character.h"
+#include "game/characters/states/bottom_kick_state.h"
+#include "game/characters/states/kick_state.h"
+#include "game/characters/states/pushed_state.h"
+#include "game/flow/game_settings.h"
+#include "support/arena_play.h"
+#include "support/gl_window.h"
+#include "support/harness.h"
+
+namespace {
+
+using eng::Vec3;
+
+void Keep(test::GlWindow& win, const char* name) {
+    const char* dir = std::getenv("ARENA_SCREENSHOTS");
+    if (dir && *dir) EXPECT_TRUE(win.gpu->Screenshot(std::string(dir) + "/" + name));
+}
+
+TEST(ArenaRender, PlayerWithAStackAndTheCrownThenAKick) {
+    game::GameSettings::ForgetInstance();
+    test::World world{ARENA_SOURCE_ASSETS, double(eng::Time::FixedDelta())};
+    ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
+    test::GlWindow win;
+    if (!win.Open(world.engine, 540, 960)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
+    auto run = [&](int n) {
+        for (int i = 0; i < n; ++i) win.Frame(eng::Time::FixedDelta());
+    };
+    run(2);
+    test::ArenaPlayer play(world.engine);
+    ASSERT_NE(play.FindPlayer(), nullptr);
+    game::UserCharacter* player = play.player;
+
+    // Five blocks, and time for the last one to jump on.
+    ASSERT_TRUE(play.StartDrag(run));
+    for (int i = 0; i < 50 * 30 && player->height() < 6 && play.SteerForNearestBlock(); ++i) run(1);
+    ASSERT_GE(player->height(), 6);
+    run(25);
+    EXPECT_TRUE(player->isCrownVisible());
+    eng::Image stack = win.Frame(eng::Time::FixedDelta());
+    ASSERT_GT(stack.width, 0);
+    Keep(win, "arena-stack.png");
+
+    // Run up to the nearest rival still standing and lift the finger next to it.
+    game::BotCharacter* rival = nullptr;
+    for (auto* b : world.engine.FindAll<game::BotCharacter>()) {
+        if (!b->alive()) continue;
+        if (!rival || eng::Distance(b->transform().Position(), player->transform().Position()) <
+                          eng::Distance(rival->transform().Position(), player->transform().Position()))
+            rival = b;
+    }
+    ASSERT_NE(rival, nullptr);
+    for (int i = 0; i < 50 * 20 && player->alive() &&
+                    eng::Distance(rival->transform().Position(), player->transform().Position()) > 1.1f;
+         ++i) {
+        play.HoldTowards(rival->transform().Position() - player->transform().Position());
+        run(1);
+    }
+    ASSERT_TRUE(player->alive());
+    play.Release();
+    bool kicking = false;
+    for (int i = 0; i < 5 && !kicking; ++i) {
+        run(1);
+        kicking = play.In<game::KickState>() || play.In<game::BottomKickState>();
+    }
+    ASSERT_TRUE(kicking);
+    // The frame where the leg is out: the rival has been hit, or the swing is half done.
+    for (int i = 0; i < 20 && !std::dynamic_pointer_cast<game::PushedState>(rival->physics()->state); ++i) run(1);
+    run(2);
+    eng::Image kick = win.Frame(eng::Time::FixedDelta());
+    ASSERT_GT(kick.width, 0);
+    Keep(win, "arena-kick.png");
+    EXPECT_EQ(win.gpu->GlErrors(), 0);
+    game::GameSettings::ForgetInstance();
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Plays the arena scene through the pointer, as a player's finger would: presses, drags the
+// joystick towards blocks or a direction, lifts the finger. Shared by the headless play test
+// and the drawn one.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+#include "engine/input/input.h"
+#include "game/arena/block.h"
+#include "game/character_parts/user_character.h"
+#include "game/character_parts/user_character_input.h"
+#include "game/characters/character_physics.h"
+#include "game/flow/free_play.h"
+
+namespace test {
+
+class ArenaPlayer {
+public:
+    explicit ArenaPlayer(eng::Engine& engine) : engine_(engine) {}
+
+    // The scene's player character after its load (null when there is not exactly one).
+    game::UserCharacter* FindPlayer() {
+        auto users = engine_.FindAll<game::UserCharacter>();
+        player = users.size() == 1 ? users[0] : nullptr;
+        return player;
+    }
+
+    void Pointer(eng::RawInput::Type type, eng::Vec2 at) {
+        eng::RawInput e;
+        e.type = type;
+        e.position = at;
+        engine_.System<eng::InputSystem>()->Push(e);
+    }
+    // Presses and drags a little: the joystick's centre lands under the finger. Returns
+    // false when the drag was not recognised within a few frames.
+    template <class RunFrames> bool StartDrag(RunFrames run) {
+        Pointer(eng::RawInput::Type::MouseDown, press);
+        run(1);
+        Pointer(eng::RawInput::Type::MouseMove, press + eng::Vec2(0, 30));
+        run(2);
+        return Input() && Input()->joystickAnchor.SqrMagnitude() > 1.0f;
+    }
+    void Release() { Pointer(eng::RawInput::Type::MouseUp, press); }
+    // Holds the finger `pixels` from the joystick's centre towards the world direction `d`
+    // (screen x runs along world x, screen y along world z).
+    void HoldTowards(eng::Vec3 d, float pixels = 120) {
+        d.y = 0;
+        d = d.Normalized();
+        const eng::Vec3 anchor = Input() ? Input()->joystickAnchor : eng::Vec3{press.x, press.y, 0};
+        Pointer(eng::RawInput::Type::MouseMove, eng::Vec2(anchor.x, anchor.y) + eng::Vec2(d.x, d.z) * pixels);
+    }
+    // Steers for the nearest free block on the floor; false when there is none.
+    bool SteerForNearestBlock() {
+        game::Block* best = nullptr;
+        float bestDistance = 1e9f;
+        const eng::Vec3 at = Flat(player->transform().Position());
+        for (auto* b : engine_.FindAll<game::Block>()) {
+            if (b->hasOwner() || !b->object().ActiveInHierarchy() || b->transform().Position().y < -0.1f) continue;
+            float d = eng::Distance(Flat(b->transform().Position()), at);
+            if (d < bestDistance) bestDistance = d, best = b;
+        }
+        if (best) HoldTowards(best->transform().Position() - player->transform().Position());
+        return best != nullptr;
+    }
+    game::UserCharacterInput* Input() { return player ? player->object().GetComponent<game::UserCharacterInput>() : nullptr; }
+    template <class S> bool In() const { return player && std::dynamic_pointer_cast<S>(player->physics()->state) != nullptr; }
+
+    game::UserCharacter* player = nullptr;
+    eng::Vec2 press{270, 480};
+
+private:
+    static eng::Vec3 Flat(eng::Vec3 v) { return {v.x, 0, v.z}; }
+    eng::Engine& engine_;
+};
+
+}  // namespace test
