@@ -97,6 +97,21 @@ TEST_F(GameArenaFenceRotator, ElapsedTimeEqualToTheDurationEndsTheTurn) {
     EXPECT_NEAR(total, 3.0f, 1e-3f) << "two at the resume frame, one at the next frame's end";
 }
 
+// Every turn is the speed times that frame's length, so a rotation covers speed x duration
+// whatever the frame rate, plus the one extra frame's worth turned right when the wait ends.
+TEST(GameArenaFenceRotatorFrameRate, TurnedAngleFollowsGameTimeNotFrames) {
+    for (double dt : {0.02, 0.05, 0.1}) {
+        SCOPED_TRACE(dt);
+        test::GameWorld w("{}", dt);
+        eng::SceneObject* fence = w.E().CreateObject("Fence");
+        auto* rotator = fence->AddComponent<game::FenceRotator>();
+        rotator->rotationSteps = {{0.1f, 0.6f, 30.0f}, {100.0f, 1.0f, 0.0f}};
+        eng::Random::SetSource(std::make_unique<test::ScriptedRandom>(std::vector<uint32_t>{Pick(0, 2), Pick(1, 2)}));
+        w.Run(int(std::lround(2.0 / dt)));
+        EXPECT_NEAR(fence->transform().EulerAngles().y, 30.0f * float(0.6 + dt), 1e-2f);
+    }
+}
+
 TEST_F(GameArenaFenceRotator, TwoEntriesAlternateStrictly) {
     Make({{0.3f, 0.5f, 30.0f}, {0.2f, 0.4f, -15.0f}});  // seeded source
     std::vector<int> played;

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,154 @@ TEST_F(GameCoreSettings, PackagedResourceListsEveryFieldWithTheReferenceDefaults
     EXPECT_EQ(s->blocksForKill, 2);
     EXPECT_EQ(s->charactersInitialBlocksAmount, 5);
     EXPECT_FLOAT_EQ(s->bendSpeedDecrease, fresh.bendSpeedDecrease);
+}
+
+// The field names are the resource's keys and the editor's groups: every one, in order.
+TEST_F(GameCoreSettings, FieldsAreDescribedByTheirExactNamesInOrder) {
+    const std::vector<std::string> want = {
+        "adsOff", "debText", "levelName", "BlocksSpawn_Offset", "charsSpeeds", "VizorDef", "VizorBlack",
+        "VizorWhite", "CameraStart_Offset", "CameraAdd_Offset", "Crown_Pos", "Crown_Scale", "gamePlayVersion",
+        "userCharacterInitialKickPower", "botCharacterInitialKickPower", "characterFieldOfView",
+        "userCharacterInitialSpeed", "botCharacterInitialSpeed", "characterDragAmount",
+        "userCharacterSpeedCheatingFactor", "charactersInitialBlocksAmount", "characterKickBonusForBlocks",
+        "maxBottomKickWithoutAimingAngle", "bottomKickUpForce", "inputControllerRadius", "botExtraOpponentsAmount",
+        "botLookDistance", "botOrdinaryLookAroundCooldown", "botExtraLookAroundCooldown",
+        "botOrdinaryLookAroundProbability", "botExtraLookAroundProbability", "botOrdinaryPursueProbability",
+        "botExtraPursueProbability", "botGatherProbability", "pursueTargetPredictionTime",
+        "pursueTargetRefreshCooldown", "pursuePathRefreshCooldown", "wanderingPathLength", "minBotsSpawnCooldown",
+        "maxBotsSpawnCooldown", "userCharacterSafeRadius", "kickCooldown", "bottomKickCooldown", "maxKickDistance",
+        "botKicksBotKnockDownDistance", "botKicksUserKnockDownDistance", "userKicksBotKnockDownDistance",
+        "wakeUpStartSpeed", "wakeUpManualRotationAngle", "wakeUpRotationForce", "fencePushForce", "userFencePush",
+        "stepsLifeTimeDuration", "stepsDisappearDuration", "maxBlockAtArena", "minDistanceBetweenBlocks",
+        "minDistanceBetweenBlocksAndCharacters", "blockThrowForce", "blockPushForce", "stackDestroyForce",
+        "blockJumpDelay", "blocksForKill", "cameraAdjustSpeed", "stackMaxBendSpeed", "stackMinBendSpeed",
+        "stackMaxBendAngle", "stackMinBendAngle", "bendBlocksLimits", "bendMaxAngleDecrease", "bendSpeedDecrease",
+    };
+    std::vector<std::string> described;
+    for (const auto& f : eng::TypeInfoOf<GameSettings>().fields) described.push_back(f.name);
+    EXPECT_EQ(described, want);
+}
+
+// Every number a fresh record carries, and the packaged resource, against the reference values.
+TEST_F(GameCoreSettings, AFreshRecordAndThePackagedResourceCarryTheReferenceValues) {
+    struct FloatField {
+        const char* name;
+        float GameSettings::*field;
+        float value;
+    };
+    struct IntField {
+        const char* name;
+        int GameSettings::*field;
+        int value;
+    };
+    using S = GameSettings;
+    const FloatField floats[] = {
+        {"charsSpeeds", &S::charsSpeeds, 150},
+        {"CameraStart_Offset", &S::CameraStart_Offset, 6.81f},
+        {"CameraAdd_Offset", &S::CameraAdd_Offset, 0.09f},
+        {"userCharacterInitialKickPower", &S::userCharacterInitialKickPower, 10},
+        {"botCharacterInitialKickPower", &S::botCharacterInitialKickPower, 9},
+        {"characterFieldOfView", &S::characterFieldOfView, 120},
+        {"userCharacterInitialSpeed", &S::userCharacterInitialSpeed, 0.5f},
+        {"botCharacterInitialSpeed", &S::botCharacterInitialSpeed, 0.475f},
+        {"characterDragAmount", &S::characterDragAmount, 2},
+        {"userCharacterSpeedCheatingFactor", &S::userCharacterSpeedCheatingFactor, 0.05f},
+        {"characterKickBonusForBlocks", &S::characterKickBonusForBlocks, 0.025f},
+        {"maxBottomKickWithoutAimingAngle", &S::maxBottomKickWithoutAimingAngle, 45},
+        {"bottomKickUpForce", &S::bottomKickUpForce, 1},
+        {"inputControllerRadius", &S::inputControllerRadius, 270},
+        {"botLookDistance", &S::botLookDistance, 1},
+        {"botOrdinaryLookAroundCooldown", &S::botOrdinaryLookAroundCooldown, 2},
+        {"botExtraLookAroundCooldown", &S::botExtraLookAroundCooldown, 1},
+        {"botOrdinaryLookAroundProbability", &S::botOrdinaryLookAroundProbability, 0.5f},
+        {"botExtraLookAroundProbability", &S::botExtraLookAroundProbability, 0.75f},
+        {"botOrdinaryPursueProbability", &S::botOrdinaryPursueProbability, 0.15f},
+        {"botExtraPursueProbability", &S::botExtraPursueProbability, 0.35f},
+        {"botGatherProbability", &S::botGatherProbability, 0.5f},
+        {"pursueTargetPredictionTime", &S::pursueTargetPredictionTime, 0.2f},
+        {"pursueTargetRefreshCooldown", &S::pursueTargetRefreshCooldown, 5},
+        {"pursuePathRefreshCooldown", &S::pursuePathRefreshCooldown, 0.1f},
+        {"minBotsSpawnCooldown", &S::minBotsSpawnCooldown, 0.05f},
+        {"maxBotsSpawnCooldown", &S::maxBotsSpawnCooldown, 0.15f},
+        {"userCharacterSafeRadius", &S::userCharacterSafeRadius, 2.5f},
+        {"kickCooldown", &S::kickCooldown, 1},
+        {"bottomKickCooldown", &S::bottomKickCooldown, 0.5f},
+        {"maxKickDistance", &S::maxKickDistance, 1},
+        {"botKicksBotKnockDownDistance", &S::botKicksBotKnockDownDistance, 0.75f},
+        {"botKicksUserKnockDownDistance", &S::botKicksUserKnockDownDistance, 0.65f},
+        {"userKicksBotKnockDownDistance", &S::userKicksBotKnockDownDistance, 0.95f},
+        {"wakeUpStartSpeed", &S::wakeUpStartSpeed, 0.3f},
+        {"wakeUpManualRotationAngle", &S::wakeUpManualRotationAngle, 5},
+        {"wakeUpRotationForce", &S::wakeUpRotationForce, 0.5f},
+        {"fencePushForce", &S::fencePushForce, 2},
+        {"userFencePush", &S::userFencePush, 1},
+        {"stepsLifeTimeDuration", &S::stepsLifeTimeDuration, 3},
+        {"stepsDisappearDuration", &S::stepsDisappearDuration, 2},
+        {"minDistanceBetweenBlocks", &S::minDistanceBetweenBlocks, 1},
+        {"minDistanceBetweenBlocksAndCharacters", &S::minDistanceBetweenBlocksAndCharacters, 1},
+        {"blockThrowForce", &S::blockThrowForce, 15},
+        {"blockPushForce", &S::blockPushForce, 2},
+        {"stackDestroyForce", &S::stackDestroyForce, 5},
+        {"blockJumpDelay", &S::blockJumpDelay, 0.1f},
+        {"cameraAdjustSpeed", &S::cameraAdjustSpeed, 0.05f},
+        {"stackMaxBendSpeed", &S::stackMaxBendSpeed, 10},
+        {"stackMinBendSpeed", &S::stackMinBendSpeed, 1},
+        {"stackMaxBendAngle", &S::stackMaxBendAngle, 5},
+        {"stackMinBendAngle", &S::stackMinBendAngle, 2},
+        {"bendMaxAngleDecrease", &S::bendMaxAngleDecrease, 0.25f},
+        {"bendSpeedDecrease", &S::bendSpeedDecrease, 0.4f},
+    };
+    const IntField ints[] = {
+        {"charactersInitialBlocksAmount", &S::charactersInitialBlocksAmount, 5},
+        {"botExtraOpponentsAmount", &S::botExtraOpponentsAmount, 3},
+        {"wanderingPathLength", &S::wanderingPathLength, 10},
+        {"maxBlockAtArena", &S::maxBlockAtArena, 30},
+        {"blocksForKill", &S::blocksForKill, 2},
+        {"bendBlocksLimits", &S::bendBlocksLimits, 5},
+    };
+
+    test::World world(ARENA_SOURCE_ASSETS);
+    const GameSettings* packaged = GameSettings::instance();
+    ASSERT_NE(packaged, nullptr);
+    const GameSettings fresh;
+    for (const GameSettings* s : {&fresh, packaged}) {
+        const char* which = s == &fresh ? "fresh" : "packaged";
+        for (const FloatField& f : floats) EXPECT_FLOAT_EQ(s->*f.field, f.value) << which << " " << f.name;
+        for (const IntField& f : ints) EXPECT_EQ(s->*f.field, f.value) << which << " " << f.name;
+        EXPECT_FALSE(s->adsOff) << which;
+        EXPECT_EQ(s->debText.get(), nullptr) << which;
+        EXPECT_EQ(s->levelName, GameSettings::LevelId::none) << which;
+        EXPECT_EQ(s->gamePlayVersion, game::GamePlayVersion::V1) << which;
+        EXPECT_EQ(s->BlocksSpawn_Offset, eng::Vec3(0, 0.52f, 0)) << which;
+        EXPECT_EQ(s->Crown_Pos, eng::Vec3(0, 0.02f, 0)) << which;
+        EXPECT_EQ(s->Crown_Scale, eng::Vec3(0.03f, 0.03f, 0.03f)) << which;
+        EXPECT_EQ(s->VizorDef, nullptr) << which;
+        EXPECT_EQ(s->VizorBlack, nullptr) << which;
+        EXPECT_EQ(s->VizorWhite, nullptr) << which;
+    }
+}
+
+// The level selection matches a level value's name against scene names, so the names and
+// numbers of both enums are part of the resource format.
+TEST_F(GameCoreSettings, EnumValuesKeepTheirNamesAndNumbers) {
+    const char* levels[] = {"none",           "Level01_ARENA",    "Level02_BRIDGE",   "Level03_CUBE",
+                            "Level04_CUBEPLUS", "Level05_EIGHT",  "Level06_PLUS",     "Level07_S",
+                            "Level08_SPINNER", "Level09_TRIANGLE", "Level10_TRIPLET", "Level11_CITY_01",
+                            "Level12_BEACH",  "Level13_MOVING_FENCE", "Level14_BOWTIE"};
+    for (int i = 0; i < 15; ++i)
+        EXPECT_STREQ(eng::EnumName(static_cast<GameSettings::LevelId>(i)), levels[i]) << i;
+    EXPECT_STREQ(eng::EnumName(game::GamePlayVersion::V1), "V1");
+    EXPECT_STREQ(eng::EnumName(game::GamePlayVersion::V2), "V2");
+    EXPECT_EQ(static_cast<int>(game::GamePlayVersion::V2), 1);
+
+    // Read from the resource by name.
+    test::TempDir dir;
+    dir.Write("project.json", R"({"appId": "settings-enum-test"})");
+    dir.Write("resources/GameSettings.json", R"({"levelName": "Level13_MOVING_FENCE"})");
+    test::World world(dir.Path());
+    const GameSettings* s = GameSettings::instance();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(static_cast<int>(s->levelName), 13);
 }
 
 TEST_F(GameCoreSettings, LoadsOnceAndKeepsTheRecord) {

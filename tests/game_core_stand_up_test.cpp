@@ -185,3 +185,24 @@ TEST_F(GameCoreStandUp, BlocksPushTheLyingBodyAtMostEverySecondFrame) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(GameCoreStandUp, ZZProbeSweep) {
+    int fails = 0, total = 0, maxFrames = 0;
+    float x = 0;
+    eng::Random::Seed(7);
+    for (int i = 0; i < 300; ++i) {
+        const eng::Vec3 pose{eng::Random::Value(-180.0f, 180.0f), eng::Random::Value(0.0f, 360.0f), eng::Random::Value(-180.0f, 180.0f)};
+        Fighter f = Lying({-150.0f + float(i % 100) * 3.0f, 0, 40.0f + float(i / 100) * 4.0f}, pose);
+        x += 3;
+        ++total;
+        int frames = 0;
+        while (!Waking(f) && frames < 400) { world.RunFrames(1); ++frames;
+            if (false && frames % 20 == 0) printf("  i%d f%d tilt %.1f up.y %.3f right.y %.3f v2 %.3f w %.2f pos %.2f %.2f %.2f %s\n", i, frames, eng::Angle(f.Forward(), eng::Vec3::Down()), f.transform().Up().y, f.transform().Right().y, f.body->Velocity().SqrMagnitude(), f.body->AngularVelocity().Magnitude(), f.Position().x, f.Position().y, f.Position().z, test::ActivityName(*f.physics)); }
+        bool ok = Waking(f) && f.transform().Up().y > 0.999f;
+        maxFrames = std::max(maxFrames, frames);
+        if (!ok) { ++fails; printf("fail pose %f %f %f frames %d up.y %f state %s\n", pose.x, pose.y, pose.z, frames, f.transform().Up().y, test::ActivityName(*f.physics)); }
+    }
+    printf("fails %d / %d, max frames %d\n", fails, total, maxFrames);
+}
+}

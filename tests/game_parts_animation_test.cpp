@@ -280,7 +280,8 @@ TEST_F(GamePartsAnimation, AppearanceDressesLegsShoesAndSolesForTheEnvironment) 
     };
     const Case cases[] = {{"water", "LegsWater", "ShoesWater", "SoleWater"},
                           {"sky", "LegsSky", "ShoesSky", "SoleSky"},
-                          {"fog", "LegsSky", "ShoesSky", "SoleSky"}};  // unknown: left as it was
+                          {"Sky", "LegsWater", "ShoesWater", "SoleWater"},  // only the exact "sky" is sky
+                          {"", "LegsWater", "ShoesWater", "SoleWater"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
         look->SetEnvironment(c.env);

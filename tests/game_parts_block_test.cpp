@@ -273,6 +273,29 @@ TEST_F(GamePartsBlock, ReleaseDetachesUnfreezesAndResetsScaleAndMass) {
     EXPECT_FLOAT_EQ(b->body->Mass(), 1.0f);
 }
 
+// A scattered block leaves the stack where it stands: its world place and turn are kept, and
+// from there only its own impulse moves it.
+TEST_F(GamePartsBlock, ScatteredBlockKeepsItsWorldPlaceAndTurn) {
+    test::Floor(E(), {4, 1, 4}, {0, 0, 0});
+    test::BotOptions opt;
+    opt.facing = Vec3{1, 0, 1}.Normalized();
+    test::TestBot bot = test::MakeBot(E(), "Bot", {0, 0, 0}, opt);
+    bot.stack->blockPrefab = BlockTemplate();
+    bot.stack->Fill(1);
+    Run(20);
+    Block* b = bot.stack->top();
+    ASSERT_TRUE(b && b->object().ActiveSelf());
+    const Vec3 place = b->object().transform().Position();
+    const eng::Quat turn = b->object().transform().Rotation();
+    ASSERT_GT(eng::Angle(turn, eng::Quat::Identity()), 10.0f) << "the carrier's turn shows on the block";
+
+    bot.character->RemoveAllBlocks();
+    Run(1);
+    ASSERT_FALSE(b->hasOwner());
+    ExpectNear(b->object().transform().Position(), place + b->body->Velocity() * 0.02f, 2e-3f);
+    EXPECT_LT(eng::Angle(b->object().transform().Rotation(), turn), 0.5f);
+}
+
 TEST_F(GamePartsBlock, ReleasedBlockShowsTheTemplatesReleasedLookNotItsCarriersColour) {
     test::TestBot bot = test::MakeBot(E(), "Bot", {0, 0, 0});
     bot.stack->blockPrefab = BlockTemplate();

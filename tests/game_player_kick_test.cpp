@@ -247,6 +247,23 @@ TEST_F(GamePlayerKick, LeavingTheVictimForgetsIt) {
     EXPECT_FALSE(player.kick->contactVictim);
 }
 
+// A rival may touch through any of its colliders; the contact counts for the body it belongs
+// to (the tagged root), not for the untagged object that carries the collider.
+TEST_F(GamePlayerKick, ContactThroughAChildColliderCountsForTheRivalsBody) {
+    Player({3, 0, 0});
+    auto& rival = Rival({3.5f, 0, 0});
+    w.Run();
+    KnockDown(rival, player);
+    eng::SceneObject* arm = w.E().CreateObject("Arm", rival.root);
+    eng::Collision c;
+    c.otherObject = arm;
+    c.otherBodyObject = rival.root;
+    player.kick->ConsiderContact(c);
+    EXPECT_EQ(player.kick->contactVictim.get(), rival.physics);
+    player.kick->OnCollisionEnd(c);
+    EXPECT_FALSE(player.kick->contactVictim) << "leaving through the same collider forgets it";
+}
+
 TEST_F(GamePlayerKick, TouchingAKnockedDownRivalThroughThePhysics) {
     test::LayerFloor(w.E(), "Default");
     Player({3, 0, 0}, Vec3::Forward(), true);

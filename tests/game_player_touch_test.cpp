@@ -166,6 +166,34 @@ TEST_F(GamePlayerTouch, TouchDragFollowsTheFirstFingerOnly) {
     ExpectState(false, true, {100, 130, 0}, "release: the drag ends, the last stored position stays");
 }
 
+// A finger that rests reaches the handler as stationary, which is tested like a moving one.
+TEST_F(GamePlayerTouch, RestingFingerIsTestedAgainstTheThresholdEveryUpdate) {
+    w.MousePresent(false);
+    events->dragThreshold = 0;
+    w.Finger(Type::TouchDown, 1, 50, 60);
+    Step();
+    ExpectState(false, false, {50, 60, 0}, "began: only the position");
+    Step();
+    ASSERT_EQ(w.Input().touches.size(), 1u);
+    ASSERT_EQ(w.Input().touches[0].phase, eng::TouchPhase::Stationary);
+    ExpectState(true, false, {50, 60, 0}, "threshold 0: a drag at the first update after the press");
+    w.Finger(Type::TouchUp, 1, 50, 60);
+    Step();
+    ExpectState(false, true, {50, 60, 0}, "ended");
+    Step();
+
+    events->dragThreshold = 50;
+    w.Finger(Type::TouchDown, 2, 100, 100);
+    Step();
+    w.Finger(Type::TouchMove, 2, 130, 100);
+    Step();
+    ExpectState(false, false, {100, 100, 0}, "30 px under a threshold of 50");
+    events->dragThreshold = 20;
+    Step();
+    ASSERT_EQ(w.Input().touches[0].phase, eng::TouchPhase::Stationary);
+    ExpectState(true, false, {130, 100, 0}, "resting, and now past the lowered threshold");
+}
+
 TEST_F(GamePlayerTouch, CancelAndFocusLossEndTheDrag) {
     struct Case {
         const char* what;

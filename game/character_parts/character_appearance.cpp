@@ -16,10 +16,10 @@ void Put(const std::vector<eng::Ref<eng::MeshRenderer>>& renderers, int slot,
 
 // Legs take the environment's leg material; shoes take the shoe material in their first slot
 // and the sole material in their second, where they have one. The body keeps its materials
-// (its colour comes from Character::SetColor). Any other id leaves everything as it is.
+// (its colour comes from Character::SetColor). As everywhere in the game, only the exact id
+// "sky" selects the sky look; any other id is the water look.
 void CharacterAppearance::SetEnvironment(const std::string& environment) {
-    const bool water = environment == "water";
-    if (!water && environment != "sky") return;
+    const bool water = environment != "sky";
     Put(legsRenderers, 0, water ? legsWaterMaterial : legsSkyMaterial);
     Put(shoesRenderers, 0, water ? shoesWaterMaterial : shoesSkyMaterial);
     Put(shoesRenderers, 1, water ? soleWaterMaterial : soleSkyMaterial);

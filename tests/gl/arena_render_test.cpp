@@ -31,7 +31,9 @@ TEST(ArenaRender, PlayerWithAStackAndTheCrownThenAKick) {
     test::World world{ARENA_SOURCE_ASSETS, double(eng::Time::FixedDelta())};
     ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
     test::GlWindow win;
-    if (!win.Open(world.engine, 540, 960)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
+    // Full size only when the frames are kept: the software renderer is slow at it.
+    const bool keep = std::getenv("ARENA_SCREENSHOTS") != nullptr;
+    if (!win.Open(world.engine, keep ? 540 : 270, keep ? 960 : 480)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
     auto run = [&](int n) {
         for (int i = 0; i < n; ++i) win.Frame(eng::Time::FixedDelta());
     };
