@@ -80,13 +80,23 @@ TEST_F(GameArenaPlay, DragCollectsBlocksReleaseKicksAndTheEdgeEndsInAFall) {
     EXPECT_LT(player->transform().Position().z, start.z) << "it fell off the near edge";
 
     // It sinks into the water; further holes and the held finger change nothing.
-    world.RunFrames(50 * 4);
+    world.RunFrames(50 * 2);
     EXPECT_EQ(falls.size(), 1u);
     EXPECT_LT(player->transform().Position().y, -1.0f);
     EXPECT_TRUE(play.In<game::FallState>());
     play.Release();
     world.RunFrames(10);
     EXPECT_TRUE(play.In<game::FallState>()) << "lifting the finger after the fall does not kick";
+
+    // A little later the arena starts over with a new player's character at the start.
+    const eng::Ref<game::UserCharacter> fallen(player);
+    ASSERT_TRUE(world.RunUntil([&] { return !fallen; }, 50 * 2)) << "the arena did not start over";
+    ASSERT_NE(play.FindPlayer(), nullptr);
+    world.RunFrames(1);
+    EXPECT_TRUE(play.player->alive());
+    EXPECT_EQ(play.player->height(), 1);
+    EXPECT_LT(eng::Distance(play.player->transform().Position(), start), 0.3f);
+    EXPECT_EQ(falls.size(), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "game/flow/free_play.h"
 
-#include "engine/assets/reflect.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "game/character_parts/user_character.h"
 #include "game/characters/character.h"
@@ -13,8 +13,23 @@ void FreePlay::OnStart() {
         if (eng::SkinnedMeshRenderer* head = c->head.get(); head && !head->sharedMaterials.empty() &&
                                                              head->sharedMaterials[0])
             c->SetColor(head->sharedMaterials[0]);
-        if (dynamic_cast<UserCharacter*>(c) && c->alive() && !c->isMoveAllowed) c->LetMove();
+        if (!dynamic_cast<UserCharacter*>(c)) continue;
+        c->OnFallenDown.Subscribe(this, &FreePlay::HandlePlayerFell);
+        if (c->alive() && !c->isMoveAllowed) c->LetMove();
     }
+}
+
+void FreePlay::HandlePlayerFell(Character*, int) {
+    if (restarting_) return;
+    restarting_ = true;
+    StartRoutine(RestartRoutine());
+}
+
+eng::Routine FreePlay::RestartRoutine() {
+    co_await eng::WaitSeconds(restartDelay);
+    const std::string scene = eng::Scenes::ActiveName();
+    eng::Log::Info("free play: the arena starts over");
+    eng::Scenes::Load(scene);
 }
 
 ENG_COMPONENT(FreePlay);

@@ -23,7 +23,9 @@ using eng::Vec3;
 
 void Keep(test::GlWindow& win, const char* name) {
     const char* dir = std::getenv("ARENA_SCREENSHOTS");
-    if (dir && *dir) EXPECT_TRUE(win.gpu->Screenshot(std::string(dir) + "/" + name));
+    if (dir && *dir) {
+        EXPECT_TRUE(win.gpu->Screenshot(std::string(dir) + "/" + name));
+    }
 }
 
 TEST(ArenaRender, PlayerWithAStackAndTheCrownThenAKick) {
