@@ -336,6 +336,7 @@ int main(int argc, char** argv) {
             if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
         }
     }
+    eng::Log::Info("ran ", frames, " frames; last scene '", engine.ActiveSceneName(), "'");
     engine.RunQuitSequence();
     eng::Services::Reset();
     input->SetRecorder({});

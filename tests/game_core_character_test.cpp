@@ -137,8 +137,12 @@ TEST_F(GameCoreCharacter, SetColorFindsTheBlockHeadRenderersOnlyAsAPair) {
         f.character->SetColor(material);
         EXPECT_EQ(f.stack->blockMaterial, material);
         const bool coloured = c.skinned && c.mesh;
-        if (skinned) EXPECT_EQ(skinned->SlotCount() > 0 && skinned->Materials()[0] == material, coloured);
-        if (mesh) EXPECT_EQ(mesh->SlotCount() > 0 && mesh->Materials()[0] == material, coloured);
+        if (skinned) {
+            EXPECT_EQ(skinned->SlotCount() > 0 && skinned->Materials()[0] == material, coloured);
+        }
+        if (mesh) {
+            EXPECT_EQ(mesh->SlotCount() > 0 && mesh->Materials()[0] == material, coloured);
+        }
         EXPECT_EQ(f.character->block_Head.get(), skinned);
         EXPECT_EQ(f.character->block_bag.get(), mesh);
     }

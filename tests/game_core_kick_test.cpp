@@ -56,8 +56,9 @@ TEST_F(GameCoreKick, TheKickerStandsTurnsToItsTargetAndGoesOnAtTheEndOfTheClip) 
 
 TEST_F(GameCoreKick, FacingTurnTable) {
     struct Case {
-        eng::Vec3 target;  // relative to the kicker, whose forward axis is (0, 0, 1)
-        float yawAfter;
+        eng::Vec3 target;  // relative to the kicker, in its own frame (forward axis +Z)
+        float yawTurn;     // how far its yaw turns
+        float yawBefore = 0;
     };
     const Case cases[] = {
         {{0, 0, -2}, 0},    // straight in front: no turn
@@ -65,16 +66,23 @@ TEST_F(GameCoreKick, FacingTurnTable) {
         {{2, 0, 0}, -90},
         {{-2, 0, 0}, 90},
         {{2, 0, -2}, -45},
+        // The same from other headings, across the wrap of the yaw at 0 and 360.
+        {{2, 0, 0}, -90, 30},
+        {{-2, 0, 0}, 90, 300},
+        {{-2, 0, -2}, 45, 340},
+        {{0, 0, 2}, -180, 200},
     };
     float x = 0;
     for (const Case& c : cases) {
         const eng::Vec3 at{x, 0, 0};
         x += 6;
-        Fighter kicker = Kicker(at, 0, std::make_shared<game::DirectionKickTarget>(at + c.target * 0.5f, c.target * 0.5f));
+        const eng::Vec3 offset = eng::Quat::Euler(0, c.yawBefore, 0) * (c.target * 0.5f);
+        Fighter kicker = Kicker(at, c.yawBefore, std::make_shared<game::DirectionKickTarget>(at + offset, offset));
         world.RunFrames(1);
         ASSERT_TRUE(kicker.In<game::KickState>());
-        EXPECT_NEAR(eng::Angle(kicker.Forward(), eng::Quat::Euler(0, c.yawAfter, 0).Forward()), 0.0f, 0.1f)
-            << c.target.x << "," << c.target.y << "," << c.target.z;
+        EXPECT_NEAR(eng::Angle(kicker.Forward(), eng::Quat::Euler(0, c.yawBefore + c.yawTurn, 0).Forward()), 0.0f, 0.1f)
+            << c.target.x << "," << c.target.y << "," << c.target.z << " from yaw " << c.yawBefore;
+        EXPECT_NEAR(eng::Angle(-kicker.Forward(), offset), 0.0f, 0.1f);  // it faces the point
     }
 }
 

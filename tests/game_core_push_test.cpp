@@ -61,6 +61,7 @@ TEST_F(GameCorePush, V2KnocksDownWithinThePairsDistance) {
         bool victimIsPlayer, attackerIsPlayer;
         float apart;
         bool down;
+        float above = 0;  // the attacker's height over the victim: the distance is taken in 3D
     };
     const Case cases[] = {
         {false, true, 0.95f, true},   // the player kicks a bot
@@ -70,16 +71,18 @@ TEST_F(GameCorePush, V2KnocksDownWithinThePairsDistance) {
         {false, false, 0.75f, true},  // bot against bot, equality counts
         {false, false, 0.80f, false},
         {false, false, 3.00f, false},
+        {false, true, 0.60f, false, 0.80f},  // 0.6 across but 1.0 apart
+        {false, true, 0.60f, true, 0.70f},   // 0.92 apart
     };
     for (const Case& c : cases) {
         const eng::Vec3 at = NextSpot();
-        const eng::Vec3 other = at + eng::Vec3(c.apart, 0, 0);
+        const eng::Vec3 other = at + eng::Vec3(c.apart, c.above, 0);
         Fighter victim = c.victimIsPlayer ? Runner<game::UserCharacter>("UserVictim", at) : Runner("Victim", at);
         Fighter attacker = c.attackerIsPlayer ? Standing<game::UserCharacter>("UserAttacker", other) : Standing("Attacker", other);
         victim.physics->Push(attacker.character, {-1, 0, 0});
         EXPECT_EQ(victim.character->knockedDown(), c.down)
             << (c.attackerIsPlayer ? "player" : "bot") << " kicks " << (c.victimIsPlayer ? "player" : "bot") << " from "
-            << c.apart;
+            << c.apart << " across, " << c.above << " above";
     }
 }
 
@@ -171,6 +174,51 @@ TEST_F(GameCorePush, FurtherPushesWhileStandingAndWhileDown) {
     EXPECT_EQ(victim.physics->lastAttacker, small.character);
     EXPECT_TRUE(victim.character->knockedDown());
     EXPECT_EQ(victim.StateAs<game::PushedState>(), pushed);
+}
+
+TEST_F(GameCorePush, APushWithoutAttackerNeverKnocksDownButStillBrakesAndThrows) {
+    // A fence push that ends a kick: the kicker's earlier attacker is tall and close enough to
+    // knock it down by either rule, but the push names nobody.
+    for (game::GamePlayVersion version : {game::GamePlayVersion::V1, game::GamePlayVersion::V2}) {
+        settings->gamePlayVersion = version;
+        const eng::Vec3 at = NextSpot();
+        Fighter earlier = Standing("Earlier", at + eng::Vec3(0, 0, 0.5f), 7);
+        Fighter kicker = Standing("Kicker", at, 2);
+        kicker.physics->kickTarget = std::make_shared<game::DirectionKickTarget>(at, eng::Vec3{0, 0, -1});
+        kicker.physics->SetActivity(game::Activity::Kick);
+        kicker.physics->lastAttacker = earlier.character;
+        game::Block* top = kicker.stack->top();
+
+        kicker.physics->Push(nullptr, {2, 0, 0});
+        ASSERT_TRUE(kicker.In<game::PushedState>());
+        EXPECT_FALSE(kicker.character->knockedDown());
+        EXPECT_EQ(kicker.physics->lastAttacker, nullptr);
+        EXPECT_TRUE(kicker.Bool(game::PushedState::brakingRightHash));
+        EXPECT_EQ(kicker.character->height(), 2);
+        EXPECT_EQ(top->throwDirection, eng::Vec3(1, 0, 0));
+    }
+}
+
+// Two states, the limp one entered as soon as "Jerking" is on.
+inline std::shared_ptr<eng::AnimatorController> LimpController() {
+    static const eng::Json j = eng::Json::parse(R"({
+        "parameters": [ { "name": "Jerking", "type": "bool" } ],
+        "states": [ { "name": "Pose" }, { "name": "Limp" } ],
+        "transitions": [ { "from": "*", "to": "Limp", "conditions": [ { "parameter": "Jerking", "mode": "true" } ] } ]
+    })");
+    eng::ReadContext ctx("test limp controller", nullptr);
+    return eng::AnimatorController::Parse(j, ctx, "TestLimp");
+}
+
+TEST_F(GameCorePush, TheLimpPoseShowsAtTheKnockDownItself) {
+    Fighter victim = Runner("Victim", {0, 0, 0});
+    victim.animator->controller = LimpController();
+    Fighter attacker = Standing("Attacker", {0, 0, 3}, 3);
+    world.RunFrames(2);
+    ASSERT_TRUE(victim.animator->IsInState("Pose"));
+    victim.physics->Push(attacker.character, {0, 0, -4});
+    ASSERT_TRUE(victim.character->knockedDown());
+    EXPECT_TRUE(victim.animator->IsInState("Limp"));  // without waiting for the animator's update
 }
 
 TEST_F(GameCorePush, ItEndsOnceSlowStandingUpWhenDownAndCelebratingAfterAWin) {

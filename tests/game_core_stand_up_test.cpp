@@ -78,14 +78,26 @@ TEST_F(GameCoreStandUp, FromAnyLyingPoseItEndsUprightWithinASecondOrTwo) {
 }
 
 TEST_F(GameCoreStandUp, TheUprightTurnPutsTheCharacterAtTheWakeUpHeight) {
-    // Three degrees of roll about the body's long axis away from the target pose.
-    const eng::Quat pose = eng::Quat::Euler(90, 30, 0) * eng::Quat::AngleAxis(3, eng::Vec3::Up());
-    Fighter f = StandingUp({0, 0, 0}, pose);
-    world.RunFrames(1);
-    ASSERT_TRUE(Waking(f));
-    // The turn is made in the step; the body then drops back from 0.1 towards the floor.
-    EXPECT_GT(f.transform().Up().y, 0.9999f);
-    EXPECT_NEAR(f.Position().y, 0.1f, 0.02f);
+    // A few degrees of roll about the body's long axis away from the target pose, to either
+    // side (the right axis up turns about lb, down about rb), at several headings: the turn
+    // stands it exactly upright and keeps the heading it lay with.
+    const float rolls[] = {3, 4.5f, -3, -4.5f};
+    const float yaws[] = {0, 30, 135, 250};
+    float x = 0;
+    for (float roll : rolls) {
+        for (float yaw : yaws) {
+            const eng::Quat pose = eng::Quat::Euler(90, yaw, 0) * eng::Quat::AngleAxis(roll, eng::Vec3::Up());
+            Fighter f = StandingUp({x, 0, 0}, pose);
+            x += 3;
+            world.RunFrames(1);
+            const std::string what = "roll " + std::to_string(roll) + " yaw " + std::to_string(yaw);
+            ASSERT_TRUE(Waking(f)) << what;
+            // The turn is made in the step; the body then drops back from 0.1 towards the floor.
+            EXPECT_GT(f.transform().Up().y, 0.9999f) << what;
+            EXPECT_NEAR(eng::Angle(f.Forward(), eng::Quat::Euler(0, yaw, 0).Forward()), 0.0f, 0.5f) << what;
+            EXPECT_NEAR(f.Position().y, 0.1f, 0.02f) << what;
+        }
+    }
 }
 
 TEST_F(GameCoreStandUp, OnlyASmallEnoughTiltIsTurnedUprightAtOnce) {
@@ -152,6 +164,12 @@ TEST_F(GameCoreStandUp, AKickDuringTheWakeUpSendsItBackDown) {
     f.events->WakeUpAnimationFinished();  // the old wake-up no longer counts
     EXPECT_TRUE(f.In<game::PushedState>());
     EXPECT_TRUE(f.character->knockedDown());
+
+    // A kicker no taller than the victim would not knock it down, but one lying on the floor
+    // stays down and goes back to standing up once the slide is over.
+    ASSERT_TRUE(world.RunUntil([&] { return !f.In<game::PushedState>(); }, 300));
+    EXPECT_TRUE(f.In<game::StandUpState>());
+    EXPECT_TRUE(f.character->knockedDown());
 }
 
 TEST_F(GameCoreStandUp, BlocksPushTheLyingBodyAtMostEverySecondFrame) {
@@ -185,24 +203,3 @@ TEST_F(GameCoreStandUp, BlocksPushTheLyingBodyAtMostEverySecondFrame) {
 }
 
 }  // namespace
-
-namespace {
-TEST_F(GameCoreStandUp, ZZProbeSweep) {
-    int fails = 0, total = 0, maxFrames = 0;
-    float x = 0;
-    eng::Random::Seed(7);
-    for (int i = 0; i < 300; ++i) {
-        const eng::Vec3 pose{eng::Random::Value(-180.0f, 180.0f), eng::Random::Value(0.0f, 360.0f), eng::Random::Value(-180.0f, 180.0f)};
-        Fighter f = Lying({-150.0f + float(i % 100) * 3.0f, 0, 40.0f + float(i / 100) * 4.0f}, pose);
-        x += 3;
-        ++total;
-        int frames = 0;
-        while (!Waking(f) && frames < 400) { world.RunFrames(1); ++frames;
-            if (false && frames % 20 == 0) printf("  i%d f%d tilt %.1f up.y %.3f right.y %.3f v2 %.3f w %.2f pos %.2f %.2f %.2f %s\n", i, frames, eng::Angle(f.Forward(), eng::Vec3::Down()), f.transform().Up().y, f.transform().Right().y, f.body->Velocity().SqrMagnitude(), f.body->AngularVelocity().Magnitude(), f.Position().x, f.Position().y, f.Position().z, test::ActivityName(*f.physics)); }
-        bool ok = Waking(f) && f.transform().Up().y > 0.999f;
-        maxFrames = std::max(maxFrames, frames);
-        if (!ok) { ++fails; printf("fail pose %f %f %f frames %d up.y %f state %s\n", pose.x, pose.y, pose.z, frames, f.transform().Up().y, test::ActivityName(*f.physics)); }
-    }
-    printf("fails %d / %d, max frames %d\n", fails, total, maxFrames);
-}
-}

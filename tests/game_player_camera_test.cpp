@@ -35,7 +35,7 @@ protected:
     }
 
     test::GameWorld w;
-    test::Fighter player;
+    test::ControlFighter player;
     eng::SceneObject* camera = nullptr;
     eng::SceneObject* target = nullptr;
 };

@@ -28,11 +28,11 @@ protected:
     }
 
     // The player, as a static collider unless it needs a body.
-    test::Fighter& Player(Vec3 feet, Vec3 forward = Vec3::Forward(), bool withBody = false) {
+    test::ControlFighter& Player(Vec3 feet, Vec3 forward = Vec3::Forward(), bool withBody = false) {
         player = test::MakeFighter(w.E(), "User", true, feet, forward, touch, withBody);
         return player;
     }
-    test::Fighter& Rival(Vec3 feet, bool withBody = false) {
+    test::ControlFighter& Rival(Vec3 feet, bool withBody = false) {
         rivals.push_back(test::MakeFighter(w.E(), "Bot" + std::to_string(rivals.size()), false, feet,
                                            Vec3::Forward(), nullptr, withBody));
         return rivals.back();
@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(touch->touchUp());
     }
     // A running fighter pushed by `attacker` goes down (see kKnockDownAlways).
-    static void KnockDown(test::Fighter& victim, test::Fighter& attacker) {
+    static void KnockDown(test::ControlFighter& victim, test::ControlFighter& attacker) {
         victim.character->LetMove();
         victim.physics->Push(attacker.character, {0.001f, 0, 0});
         ASSERT_TRUE(victim.character->knockedDown());
@@ -66,8 +66,8 @@ protected:
     test::GameWorld w;
     test::CountingHaptics haptics;
     game::TouchHandler* touch = nullptr;
-    test::Fighter player;
-    std::deque<test::Fighter> rivals;  // references stay valid as rivals are added
+    test::ControlFighter player;
+    std::deque<test::ControlFighter> rivals;  // references stay valid as rivals are added
 };
 
 TEST_F(GamePlayerKick, NothingWithoutARelease) {
@@ -217,8 +217,8 @@ TEST_F(GamePlayerKick, PreferContactVictimKeepsTheSmallerAngle) {
     auto& c = Rival({3, 0, -0.5f}); // 9.5 degrees too
     w.Run();
     struct Case {
-        test::Fighter* candidate;
-        test::Fighter* kept;
+        test::ControlFighter* candidate;
+        test::ControlFighter* kept;
     };
     const Case cases[] = {
         {&a, &a},  // none yet: taken

@@ -111,7 +111,7 @@ public:
 // capsule is a static collider), the character class, its physics and, for the player, the
 // joystick, the kick finder and the eyes. Children: "origin", the block stack and the name
 // label.
-struct Fighter {
+struct ControlFighter {
     eng::SceneObject* root = nullptr;
     game::Character* character = nullptr;
     game::CharacterPhysics* physics = nullptr;
@@ -126,10 +126,10 @@ struct Fighter {
     eng::Vec3 Position() const { return root->transform().Position(); }
 };
 
-inline Fighter MakeFighter(eng::Engine& e, const std::string& name, bool player, eng::Vec3 feet,
+inline ControlFighter MakeFighter(eng::Engine& e, const std::string& name, bool player, eng::Vec3 feet,
                            eng::Vec3 forward = eng::Vec3::Forward(), game::TouchHandler* touch = nullptr,
                            bool withBody = true) {
-    Fighter f;
+    ControlFighter f;
     f.root = e.CreateObject(name);
     f.root->SetActive(false);
     f.root->SetTag("Character");
@@ -165,7 +165,7 @@ inline Fighter MakeFighter(eng::Engine& e, const std::string& name, bool player,
 }
 
 // Puts `count` bare blocks on a fighter's stack, raising its height by as much.
-inline void AddBlocks(eng::Engine& e, const Fighter& f, int count) {
+inline void AddBlocks(eng::Engine& e, const ControlFighter& f, int count) {
     for (int i = 0; i < count; ++i) {
         auto* block = e.CreateObject("Block")->AddComponent<game::Block>();
         f.character->AddBlock(block);
