@@ -13,13 +13,15 @@ namespace eng {
 
 namespace {
 
+// Never destroyed: recorders held by other statics (the services' own state) leave the list
+// during exit, whichever static goes first.
 std::mutex& RegistryMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::vector<ServiceRecorder*>& Registry() {
-    static std::vector<ServiceRecorder*> list;
-    return list;
+    static auto* list = new std::vector<ServiceRecorder*>;
+    return *list;
 }
 
 std::string Dump(const RecordFields& j) {
