@@ -29,6 +29,7 @@
 #include "game/characters/character_input.h"
 #include "game/characters/character_kick.h"
 #include "game/characters/kick_target.h"
+#include "game/flow/free_play.h"
 #include "game/flow/game_settings.h"
 
 namespace {
@@ -104,6 +105,8 @@ struct Arena {
         eng::Random::Seed(7);
         if (!engine.LoadSceneNow("Arena")) return false;
         for (auto* b : engine.FindAll<game::BotCharacter>()) engine.Destroy(&b->object());
+        // The bench reloads on its own schedule: no restart after the player's fall.
+        for (auto* f : engine.FindAll<game::FreePlay>()) engine.Destroy(&f->object());
         const eng::SceneObject* bot = engine.Assets().PrefabTemplate("BotCharacter");
         if (!bot) return false;
         // Rivals are made under an inactive holder so that their stand-in brains are in place
