@@ -46,15 +46,17 @@ protected:
 };
 
 TEST_F(GameArenaPlay, DragCollectsBlocksReleaseKicksAndTheEdgeEndsInAFall) {
-    // The player runs from the first frame, straight on until a finger steers.
+    // Nothing runs before the finger first goes down; from then on the player never stops.
     const Vec3 start = player->transform().Position();
     int heightChanges = 0;
     player->OnHeightChanged.SubscribeFn([&] { ++heightChanges; });
+    world.RunFrames(30);
+    EXPECT_LT(eng::Distance(player->transform().Position(), start), 0.01f);
+    ASSERT_TRUE(StartDrag());
     world.RunFrames(10);
     EXPECT_GT(eng::Distance(player->transform().Position(), start), 0.1f);
 
     // Steer for the nearest free block, again and again, until four have been picked up.
-    ASSERT_TRUE(StartDrag());
     const bool collected = world.RunUntil([&] { return player->height() >= 5 || !play.SteerForNearestBlock(); }, 50 * 30);
     ASSERT_TRUE(collected && player->height() >= 5) << "height " << player->height();
     EXPECT_GE(player->blocksStack->count(), 4);
@@ -88,14 +90,15 @@ TEST_F(GameArenaPlay, DragCollectsBlocksReleaseKicksAndTheEdgeEndsInAFall) {
     world.RunFrames(10);
     EXPECT_TRUE(play.In<game::FallState>()) << "lifting the finger after the fall does not kick";
 
-    // A little later the arena starts over with a new player's character at the start.
+    // A little later the arena starts over with a new player's character at the start, waiting
+    // for the finger again.
     const eng::Ref<game::UserCharacter> fallen(player);
     ASSERT_TRUE(world.RunUntil([&] { return !fallen; }, 50 * 2)) << "the arena did not start over";
     ASSERT_NE(play.FindPlayer(), nullptr);
-    world.RunFrames(1);
+    world.RunFrames(20);
     EXPECT_TRUE(play.player->alive());
     EXPECT_EQ(play.player->height(), 1);
-    EXPECT_LT(eng::Distance(play.player->transform().Position(), start), 0.3f);
+    EXPECT_LT(eng::Distance(play.player->transform().Position(), start), 0.01f);
     EXPECT_EQ(falls.size(), 1u);
 }
 

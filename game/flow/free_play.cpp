@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "game/character_parts/user_character.h"
 #include "game/characters/character.h"
@@ -15,8 +16,15 @@ void FreePlay::OnStart() {
             c->SetColor(head->sharedMaterials[0]);
         if (!dynamic_cast<UserCharacter*>(c)) continue;
         c->OnFallenDown.Subscribe(this, &FreePlay::HandlePlayerFell);
-        if (c->alive() && !c->isMoveAllowed) c->LetMove();
+        player_ = c;
     }
+}
+
+void FreePlay::OnFrame() {
+    if (started_) return;
+    if (!eng::Input::MouseButtonDown(0) && eng::Input::TouchCount() == 0) return;
+    started_ = true;
+    if (Character* c = player_.get(); c && c->alive() && !c->isMoveAllowed) c->LetMove();
 }
 
 void FreePlay::HandlePlayerFell(Character*, int) {
