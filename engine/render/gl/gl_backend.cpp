@@ -536,15 +536,15 @@ void GlBackend::BindInstances(size_t firstInstance) {
     gl::VertexAttribDivisor(7, 1);
 }
 
-void GlBackend::UploadInstances(const void* data, size_t bytes) {
-    // The buffer is orphaned on every upload: the shadow pass, the opaque pass and the transparent
-    // pass each fill it, and writing into storage an earlier draw still reads would make the
-    // driver wait for that draw to finish.
-    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+void GlBackend::StreamToBuffer(unsigned vbo, size_t& capacity, const void* data, size_t bytes) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
     gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
 }
+
+// The shadow pass, the opaque pass and the transparent pass each fill the instance buffer.
+void GlBackend::UploadInstances(const void* data, size_t bytes) { StreamToBuffer(instanceVbo_, instanceCapacity_, data, bytes); }
 
 void GlBackend::DrawShadows(const FrameData& f, const float* lightViewProj) {
     // One instanced draw per mesh and index range.
@@ -712,11 +712,7 @@ void GlBackend::DrawEffects(const FrameData& f, const float* viewProj) {
     gl::Uniform2f(fxFogRange_, f.fogStart, f.fogEnd);
     gl::Uniform3f(fxCam_, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
     gl::BindVertexArray(fxVao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, fxVbo_);
-    size_t bytes = f.effects.size() * sizeof(ColorVertex);
-    if (bytes > fxCapacity_) fxCapacity_ = std::max(bytes, fxCapacity_ * 2);
-    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCapacity_), nullptr, GL_STREAM_DRAW);  // orphaned: no wait on earlier draws
-    gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), f.effects.data());
+    StreamToBuffer(fxVbo_, fxCapacity_, f.effects.data(), f.effects.size() * sizeof(ColorVertex));
     gl::Disable(GL_CULL_FACE);
     gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(f.effects.size()));
     gl::Enable(GL_CULL_FACE);

@@ -78,6 +78,10 @@ public:
     void UpdateTexture(unsigned tex, int x, int y, int width, int height, const uint8_t* rgba);
     // Shader program helper for other passes (the UI).
     unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, std::string& error);
+    // Fills a per-frame vertex buffer (bound to GL_ARRAY_BUFFER here). Its storage is orphaned on
+    // every upload: writing into storage an earlier draw still reads would make the driver wait
+    // for that draw. `capacity` grows by doubling and is kept by the caller.
+    static void StreamToBuffer(unsigned vbo, size_t& capacity, const void* data, size_t bytes);
     void CheckErrors(const char* where);
 
 private:

@@ -135,11 +135,7 @@ void GlUiPass::Flush() {
     }
     gl::BindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : white_);
     gl::BindVertexArray(vao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    size_t bytes = verts_.size() * sizeof(Vertex);
-    if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
-    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_), nullptr, GL_STREAM_DRAW);  // orphaned: no wait on earlier draws
-    gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts_.data());
+    GlBackend::StreamToBuffer(vbo_, capacity_, verts_.data(), verts_.size() * sizeof(Vertex));
     gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(verts_.size()));
     verts_.clear();
 }
