@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/runtime.h"
 #include "engine/assets/asset_database.h"
 #include "engine/core/app.h"
 #include "engine/core/engine.h"
@@ -244,9 +245,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    eng::Engine engine(FindAssets(opt.assetsDir));
+    app::Runtime runtime(FindAssets(opt.assetsDir));
+    eng::Engine& engine = runtime.engine();
     eng::Services::UseDesktopPlaceholders(!opt.headless);
-    const eng::Project& project = engine.Assets().project();
+    const eng::Project& project = runtime.assets().project();
     eng::App::SetDisplay(opt.displayW, opt.displayH);
 
     std::unique_ptr<eng::SdlWindow> window;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/animation/animator_system.h"
@@ -116,7 +117,8 @@ eng::Json CrowdController() {
 // One frame of animator updates for 20 characters sharing that controller. Game code sets a
 // couple of parameters per character each frame, as the character logic does.
 void BM_AnimatorUpdate20(benchmark::State& state) {
-    eng::Engine engine;
+    app::Runtime runtime;
+    eng::Engine& engine = runtime.engine();
     std::shared_ptr<eng::AnimatorController> ctrl;
     try {
         eng::ReadContext ctx("bench/Crowd", nullptr);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/runtime.h"
 #include "engine/core/engine.h"
 #include "engine/core/event.h"
 #include "engine/core/routine.h"
@@ -44,7 +45,8 @@ void BuildBusyScene(eng::Engine& engine) {
 
 // One frame of that scene; the argument is the frame's dt in microseconds.
 void BM_FrameOverhead(benchmark::State& state) {
-    eng::Engine engine;
+    app::Runtime runtime;
+    eng::Engine& engine = runtime.engine();
     BuildBusyScene(engine);
     const int64_t dt = state.range(0);
     engine.RunFrame(dt);  // OnStart for everyone
@@ -66,7 +68,8 @@ public:
 };
 
 void BM_EventRaise10(benchmark::State& state) {
-    eng::Engine engine;
+    app::Runtime runtime;
+    eng::Engine& engine = runtime.engine();
     eng::Event<int> event;
     std::vector<Listener*> listeners;
     for (int i = 0; i < 10; ++i) {
@@ -92,7 +95,8 @@ class RoutineOwner : public eng::Component {};
 // Frames in which every routine resumes once; items are resumes, so the per-item time is the
 // cost of one resume (the frame's own overhead for ten objects is folded in).
 void BM_RoutineResume(benchmark::State& state) {
-    eng::Engine engine;
+    app::Runtime runtime;
+    eng::Engine& engine = runtime.engine();
     const int routines = int(state.range(0));
     std::vector<RoutineOwner*> owners;
     for (int i = 0; i < 10; ++i) owners.push_back(engine.CreateObject("Owner")->AddComponent<RoutineOwner>());

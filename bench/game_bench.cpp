@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/instantiate.h"
 #include "engine/core/engine.h"
@@ -48,33 +49,31 @@ PhaseTimer gPhysics, gAnimation;
 
 class TimerOpen final : public eng::EngineSystem {
 public:
-    explicit TimerOpen(eng::Engine&) {}
     void PhysicsSync() override { gPhysics.mark = Clock::now(); }
     void PhysicsSimulate() override { gPhysics.mark = Clock::now(); }
 };
 class TimerClose final : public eng::EngineSystem {
 public:
-    explicit TimerClose(eng::Engine&) {}
     static void Add(PhaseTimer& t) { t.seconds += std::chrono::duration<double>(Clock::now() - t.mark).count(); }
     void PhysicsSync() override { Add(gPhysics); }
     void PhysicsSimulate() override { Add(gPhysics); }
 };
 class AnimationOpen final : public eng::EngineSystem {
 public:
-    explicit AnimationOpen(eng::Engine&) {}
     void AnimateFrame() override { gAnimation.mark = Clock::now(); }
 };
 class AnimationClose final : public eng::EngineSystem {
 public:
-    explicit AnimationClose(eng::Engine&) {}
     void AnimateFrame() override { TimerClose::Add(gAnimation); }
 };
-// Physics is system 100 and the animator 200; nothing else sits between 99 and 101 or 199
-// and 201 (a timer pair brackets each; the pair's own cost is a few clock reads).
-const bool kOpen99 = eng::SystemRegistry::Add(99, [](eng::Engine& e) { return std::make_unique<TimerOpen>(e); });
-const bool kClose101 = eng::SystemRegistry::Add(101, [](eng::Engine& e) { return std::make_unique<TimerClose>(e); });
-const bool kOpen199 = eng::SystemRegistry::Add(199, [](eng::Engine& e) { return std::make_unique<AnimationOpen>(e); });
-const bool kClose201 = eng::SystemRegistry::Add(201, [](eng::Engine& e) { return std::make_unique<AnimationClose>(e); });
+// A timer pair brackets physics and another the animator; nothing else runs between a pair's
+// orders (the pair's own cost is a few clock reads).
+void AddTimers(eng::Engine& e) {
+    e.AddSystem(std::make_unique<TimerOpen>(), app::SystemOrder::kPhysics - 1);
+    e.AddSystem(std::make_unique<TimerClose>(), app::SystemOrder::kPhysics + 1);
+    e.AddSystem(std::make_unique<AnimationOpen>(), app::SystemOrder::kAnimation - 1);
+    e.AddSystem(std::make_unique<AnimationClose>(), app::SystemOrder::kAnimation + 1);
+}
 
 // ---------------------------------------------------------------- stand-ins for the rivals' brains
 
@@ -95,7 +94,10 @@ public:
 // ---------------------------------------------------------------- the arena
 
 struct Arena {
-    eng::Engine engine{ARENA_SOURCE_ASSETS};
+    Arena() { AddTimers(engine); }
+
+    app::Runtime runtime{ARENA_SOURCE_ASSETS};
+    eng::Engine& engine = runtime.engine();
     game::UserCharacter* player = nullptr;
     std::vector<game::Character*> characters;
     eng::Vec2 press{270, 480};
@@ -107,7 +109,7 @@ struct Arena {
         for (auto* b : engine.FindAll<game::BotCharacter>()) engine.Destroy(&b->object());
         // The bench reloads on its own schedule: no restart after the player's fall.
         for (auto* f : engine.FindAll<game::FreePlay>()) engine.Destroy(&f->object());
-        const eng::SceneObject* bot = engine.Assets().PrefabTemplate("BotCharacter");
+        const eng::SceneObject* bot = runtime.assets().PrefabTemplate("BotCharacter");
         if (!bot) return false;
         // Rivals are made under an inactive holder so that their stand-in brains are in place
         // before the character's components look for them.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/runtime.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -27,10 +28,10 @@ using eng::Vec3;
 
 // The arena described once. The project has no layers here, so the floor lives on "Default"
 // and the settings say so.
-std::unique_ptr<eng::Engine> MakeArena() {
+std::unique_ptr<app::Runtime> MakeArena() {
     eng::Log::SetEnabled(false);  // the build reports itself at debug level
-    auto engine = std::make_unique<eng::Engine>();
-    eng::Engine& e = *engine;
+    auto runtime = std::make_unique<app::Runtime>();
+    eng::Engine& e = runtime->engine();
     e.CreateObject("Navigation")->AddComponent<eng::NavigationSettings>()->walkableLayers = {"Default"};
 
     auto* floor = e.CreateObject("Floor");
@@ -63,7 +64,7 @@ std::unique_ptr<eng::Engine> MakeArena() {
     rotating->transform().SetPosition({-6, 0.5f, -3});
     rotating->AddComponent<eng::BoxCollider>()->size = {5, 1, 0.3f};
     rotating->AddComponent<eng::RigidBody>()->isKinematic = true;
-    return engine;
+    return runtime;
 }
 
 std::vector<Vec3> RandomPoints(size_t n, uint64_t seed) {
@@ -74,7 +75,8 @@ std::vector<Vec3> RandomPoints(size_t n, uint64_t seed) {
 }
 
 void BM_NavMeshBuild_Arena(benchmark::State& state) {
-    auto engine = MakeArena();
+    auto runtime = MakeArena();
+    eng::Engine* engine = &runtime->engine();
     auto* nav = engine->System<eng::NavigationSystem>();
     for (auto _ : state) benchmark::DoNotOptimize(nav->Rebuild());
     state.counters["polygons"] = nav->HasMesh() ? nav->Mesh()->PolygonCount() : 0;
@@ -83,7 +85,8 @@ void BM_NavMeshBuild_Arena(benchmark::State& state) {
 BENCHMARK(BM_NavMeshBuild_Arena)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_NavPathQuery(benchmark::State& state) {
-    auto engine = MakeArena();
+    auto runtime = MakeArena();
+    eng::Engine* engine = &runtime->engine();
     auto* nav = engine->System<eng::NavigationSystem>();
     nav->Rebuild();
     const std::vector<Vec3> from = RandomPoints(1000, 1), to = RandomPoints(1000, 2);
@@ -103,7 +106,8 @@ void BM_NavPathQuery(benchmark::State& state) {
 BENCHMARK(BM_NavPathQuery)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_NavRandomWalk(benchmark::State& state) {
-    auto engine = MakeArena();
+    auto runtime = MakeArena();
+    eng::Engine* engine = &runtime->engine();
     auto* nav = engine->System<eng::NavigationSystem>();
     nav->Rebuild();
     eng::Random::Seed(5);
@@ -136,7 +140,8 @@ public:
 };
 
 void BM_NavAgentPump(benchmark::State& state) {
-    auto engine = MakeArena();
+    auto runtime = MakeArena();
+    eng::Engine* engine = &runtime->engine();
     auto* nav = engine->System<eng::NavigationSystem>();
     nav->Rebuild();
     const std::vector<Vec3> from = RandomPoints(64, 6), to = RandomPoints(64, 7);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime.h"
 #include "../tests/support/calibration_character.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
@@ -142,8 +143,7 @@ public:
 
 struct OurWorld {
     explicit OurWorld(const ArenaLayout& layout) {
-        engine = std::make_unique<eng::Engine>();
-        eng::Engine& e = *engine;
+        eng::Engine& e = runtime.engine();
         auto* floor = e.CreateObject("Floor");
         floor->transform().SetPosition({0, -0.5f, 0});
         floor->AddComponent<eng::BoxCollider>()->size = {layout.floorSize, 1, layout.floorSize};
@@ -193,9 +193,9 @@ struct OurWorld {
             o->AddComponent<ContactCounter>();
         }
     }
-    void Step() { engine->RunFrame(kFrameMicros); }
+    void Step() { runtime.engine().RunFrame(kFrameMicros); }
 
-    std::unique_ptr<eng::Engine> engine;
+    app::Runtime runtime;
 };
 
 // ---------------------------------------------------------------- the bare Bullet world

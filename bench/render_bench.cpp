@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/runtime.h"
 #include "engine/core/app.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
@@ -99,7 +100,8 @@ void BuildCanvas(eng::Engine& e) {
 }
 
 void RunFrames(benchmark::State& state, bool scene, bool shadows = true, int w = 720, int h = 1280) {
-    eng::Engine engine("");
+    app::Runtime runtime("");
+    eng::Engine& engine = runtime.engine();
     Gpu gpu;
     if (!gpu.Open(engine, w, h)) {
         state.SkipWithError("no display");

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/runtime.h"
 #include "engine/core/app.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
@@ -74,7 +75,8 @@ int BuildScreen(eng::Engine& engine) {
 
 void BM_UiLayout500(benchmark::State& state) {
     eng::App::SetDisplay(1080, 1920);
-    eng::Engine engine;
+    app::Runtime runtime;
+    eng::Engine& engine = runtime.engine();
     const int elements = BuildScreen(engine);
     eng::UiSystem* ui = engine.System<eng::UiSystem>();
     ui->BuildDrawList();  // labels parse their text once

@@ -139,7 +139,7 @@ protected:
     // Writes animators/<name>.json and loads it.
     std::shared_ptr<AnimatorController> Load(const std::string& json, const std::string& name = "Test") {
         folder.Write("animators/" + name + ".json", json);
-        return world.engine.Assets().LoadAsset<AnimatorController>(name);
+        return test::AssetsOf(world.engine).LoadAsset<AnimatorController>(name);
     }
 
     // An object with a probe, then an animator, and children "Body", "Body/Leg" and "Fx".
@@ -649,7 +649,7 @@ TEST_F(AnimTest, ReentrancyEventThatDeactivatesOrDestroysItsObjectStopsTheUpdate
             "tracks": [ { "path": "Body", "property": "position", "keys": [ { "time": 0, "value": [0, 0, 0] }, { "time": 1, "value": [0, 4, 0] } ] } ],
             "events": [ { "time": 0.5, "method": "Ping" }, { "time": 0.5, "method": "Mark", "text": "same time" },
                         { "time": 0.75, "method": "Mark", "text": "later" } ] } } ] })");
-        auto ctrl = w.engine.Assets().LoadAsset<AnimatorController>("Fx");
+        auto ctrl = test::AssetsOf(w.engine).LoadAsset<AnimatorController>("Fx");
         ASSERT_TRUE(ctrl);
         auto make = [&](const std::string& name) {
             Rig r;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/instantiate.h"
 #include "engine/assets/reflect.h"
@@ -230,12 +231,14 @@ protected:
         // Thousands of expected errors: the capture sees them, stderr does not.
         logWasEnabled_ = eng::Log::Enabled();
         eng::Log::SetEnabled(false);
-        engine_ = std::make_unique<eng::Engine>(root_.string());
+        runtime_ = std::make_unique<app::Runtime>(root_.string());
+        engine_ = &runtime_->engine();
         ASSERT_TRUE(engine_->LoadSceneNow("FuzzArena")) << Errors();
         ASSERT_EQ(log_.Count(eng::LogLevel::Error), 0) << Errors();
     }
     void TearDown() override {
-        engine_.reset();
+        engine_ = nullptr;
+        runtime_.reset();
         eng::Log::SetEnabled(logWasEnabled_);
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -259,9 +262,9 @@ protected:
         const std::string scene = e.ActiveSceneName();
         bool ok = false;
         try {
-            e.Assets().ClearCaches();
+            test::AssetsOf(e).ClearCaches();
             if (t.kind == Kind::Record) {
-                ok = e.Assets().LoadRecord<AssetsFuzzTuning>("fuzz_tuning") != nullptr;
+                ok = test::AssetsOf(e).LoadRecord<AssetsFuzzTuning>("fuzz_tuning") != nullptr;
             } else {
                 ok = e.LoadSceneNow("FuzzArena");
                 if (ok) {
@@ -273,7 +276,7 @@ protected:
                 }
                 if (t.kind == Kind::Prefab) {
                     // Outside a scene load the prefab path logs its own error.
-                    e.Assets().ClearCaches();
+                    test::AssetsOf(e).ClearCaches();
                     const size_t before = log_.lines.size();
                     if (!eng::InstantiatePrefab("FuzzSquad")) CheckLogged(before, what + " (InstantiatePrefab)");
                 }
@@ -317,7 +320,8 @@ private:
     fs::path root_;
     bool logWasEnabled_ = true;
     test::LogCapture log_;
-    std::unique_ptr<eng::Engine> engine_;
+    std::unique_ptr<app::Runtime> runtime_;
+    eng::Engine* engine_ = nullptr;
 };
 
 // ---------------------------------------------------------------- mutations

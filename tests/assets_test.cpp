@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/instantiate.h"
 #include "engine/assets/reflect.h"
@@ -346,7 +347,8 @@ using AssetsProject = AssetsTest;
 // ---------------------------------------------------------------- field binding
 
 TEST_F(AssetsFields, SceneBindsEveryFieldKind) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("AllFields")) << AllErrors();
     EXPECT_TRUE(Errors().empty()) << AllErrors();
 
@@ -393,7 +395,8 @@ TEST_F(AssetsFields, SceneBindsEveryFieldKind) {
 }
 
 TEST_F(AssetsFields, AbsentFieldsKeepTheirDefaults) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("AllFields")) << AllErrors();
     eng::SceneObject* plain = engine.FindByPath("/Plain");
     ASSERT_NE(plain, nullptr);
@@ -428,7 +431,7 @@ TEST_F(AssetsFields, AbsentFieldsKeepTheirDefaults) {
     auto* loot = Get<AssetsBag>(engine, "/Bag");
     ASSERT_NE(loot, nullptr);
     EXPECT_EQ(bags[1]->palette, loot->palette);
-    EXPECT_EQ(engine.Assets().LoadAsset<AssetsPalette>("Warm"), loot->palette);
+    EXPECT_EQ(test::AssetsOf(engine).LoadAsset<AssetsPalette>("Warm"), loot->palette);
 }
 
 TEST_F(AssetsFields, AcceptedValues) {
@@ -556,7 +559,8 @@ TEST_F(AssetsFields, BaseClassFieldsAndMethodsAreInherited) {
 // ---------------------------------------------------------------- references
 
 TEST_F(AssetsRefs, SceneReferencesResolveAbsolutePathsAndPrefabAssets) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Refs")) << AllErrors();
     eng::SceneObject* arena = engine.FindByPath("/Arena");
     eng::SceneObject* spawn = engine.FindByPath("/Arena/Spawn");
@@ -581,7 +585,7 @@ TEST_F(AssetsRefs, SceneReferencesResolveAbsolutePathsAndPrefabAssets) {
     EXPECT_EQ(l0->legs[1].weight, 4);
     // A prefab asset reference is the template, which never joins the world.
     ASSERT_NE(l0->prefab.get(), nullptr);
-    EXPECT_EQ(l0->prefab.get(), engine.Assets().PrefabTemplate("Crate"));
+    EXPECT_EQ(l0->prefab.get(), test::AssetsOf(engine).PrefabTemplate("Crate"));
     EXPECT_FALSE(l0->prefab->InWorld());
     EXPECT_EQ(engine.FindByPath("/Crate"), nullptr);
 
@@ -604,7 +608,8 @@ TEST_F(AssetsRefs, SceneReferencesResolveAbsolutePathsAndPrefabAssets) {
 }
 
 TEST_F(AssetsRefs, ReferencesAndFieldsAreBoundBeforeAnyOnCreate) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Lifecycle")) << AllErrors();
     const std::vector<std::string> created = {
         "create /A -> /C:c", "enable /A", "create /A/A1", "enable /A/A1", "create /B", "enable /B",
@@ -626,7 +631,8 @@ TEST_F(AssetsRefs, ReferencesAndFieldsAreBoundBeforeAnyOnCreate) {
 // ---------------------------------------------------------------- prefabs
 
 TEST_F(AssetsPrefabs, EachInstanceReferencesItsOwnCopy) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Instances")) << AllErrors();
     for (const char* root : {"/TurretA", "/TurretB", "/Turret"}) {
         SCOPED_TRACE(root);
@@ -647,7 +653,7 @@ TEST_F(AssetsPrefabs, EachInstanceReferencesItsOwnCopy) {
         EXPECT_EQ(links->legs[0].node.get(), barrel);
         EXPECT_EQ(links->legs[1].node.get(), muzzle);
         // The prefab asset reference stays on the shared template.
-        EXPECT_EQ(links->prefab.get(), engine.Assets().PrefabTemplate("Crate"));
+        EXPECT_EQ(links->prefab.get(), test::AssetsOf(engine).PrefabTemplate("Crate"));
         EXPECT_EQ(o->Tag(), r == "/TurretB" ? "Boss" : "Turret");
     }
     // An instance with no name keeps the prefab's; one with no transform keeps the prefab's pose.
@@ -657,7 +663,8 @@ TEST_F(AssetsPrefabs, EachInstanceReferencesItsOwnCopy) {
 }
 
 TEST_F(AssetsPrefabs, OverridesChangeOnlyTheInstance) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Instances")) << AllErrors();
     eng::SceneObject* b = engine.FindByPath("/TurretB");
     ASSERT_NE(b, nullptr);
@@ -691,7 +698,7 @@ TEST_F(AssetsPrefabs, OverridesChangeOnlyTheInstance) {
     EXPECT_EQ(a->label, "barrel");
     EXPECT_EQ(a->stats.hp, 50);
     EXPECT_TRUE(engine.FindByPath("/TurretA/Barrel/Muzzle")->ActiveSelf());
-    eng::SceneObject* tmpl = engine.Assets().PrefabTemplate("Turret");
+    eng::SceneObject* tmpl = test::AssetsOf(engine).PrefabTemplate("Turret");
     ASSERT_NE(tmpl, nullptr);
     EXPECT_EQ(ChildByPath(tmpl, "Barrel")->GetComponent<AssetsBag>()->count, 1);
     EXPECT_TRUE(ChildByPath(tmpl, "Barrel/Muzzle")->ActiveSelf());
@@ -700,7 +707,8 @@ TEST_F(AssetsPrefabs, OverridesChangeOnlyTheInstance) {
 }
 
 TEST_F(AssetsPrefabs, InstancesAreCreatedInFileOrder) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Instances")) << AllErrors();
     std::vector<std::string> creates;
     for (const auto& line : AssetsProbe::Journal())
@@ -721,7 +729,8 @@ TEST_F(AssetsPrefabs, InstancesAreCreatedInFileOrder) {
 }
 
 TEST_F(AssetsPrefabs, PrefabInsidePrefabUsesPathsOfTheOuterFile) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Instances")) << AllErrors();
     auto* squad = Get<AssetsLinks>(engine, "/Squad");
     ASSERT_NE(squad, nullptr);
@@ -743,7 +752,8 @@ TEST_F(AssetsPrefabs, PrefabInsidePrefabUsesPathsOfTheOuterFile) {
 // ---------------------------------------------------------------- instantiate
 
 TEST_F(AssetsInstantiate, CopyRemapsReferencesInsideAndKeepsOutside) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Copies")) << AllErrors();
     eng::SceneObject* holder = engine.FindByPath("/Holder");
     eng::SceneObject* outside = engine.FindByPath("/Outside");
@@ -783,11 +793,12 @@ TEST_F(AssetsInstantiate, CopyRemapsReferencesInsideAndKeepsOutside) {
 }
 
 TEST_F(AssetsInstantiate, PrefabCopiesReferenceTheirOwnChildren) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     eng::SceneObject* first = eng::InstantiatePrefab("Turret");
     eng::SceneObject* second = eng::InstantiatePrefab("Turret");
     ASSERT_TRUE(first && second);
-    eng::SceneObject* tmpl = engine.Assets().PrefabTemplate("Turret");
+    eng::SceneObject* tmpl = test::AssetsOf(engine).PrefabTemplate("Turret");
     for (eng::SceneObject* copy : {first, second}) {
         ASSERT_TRUE(copy->InWorld());
         eng::SceneObject* muzzle = ChildByPath(copy, "Barrel/Muzzle");
@@ -796,7 +807,7 @@ TEST_F(AssetsInstantiate, PrefabCopiesReferenceTheirOwnChildren) {
         EXPECT_EQ(links->target.get(), muzzle);
         EXPECT_EQ(links->spare.get(), copy);
         EXPECT_EQ(links->legs[0].node.get(), ChildByPath(copy, "Barrel"));
-        EXPECT_EQ(links->prefab.get(), engine.Assets().PrefabTemplate("Crate"));
+        EXPECT_EQ(links->prefab.get(), test::AssetsOf(engine).PrefabTemplate("Crate"));
         EXPECT_EQ(copy->transform().Position(), eng::Vec3(0, 1, 0));
     }
     EXPECT_NE(ChildByPath(first, "Barrel/Muzzle"), ChildByPath(second, "Barrel/Muzzle"));
@@ -820,7 +831,8 @@ TEST_F(AssetsInstantiate, PrefabCopiesReferenceTheirOwnChildren) {
 }
 
 TEST_F(AssetsInstantiate, ComponentOverloadReturnsTheMatchingCopy) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Copies")) << AllErrors();
     auto* second = Get<AssetsBag>(engine, "/Holder/Kid", 1);
     ASSERT_NE(second, nullptr);
@@ -834,7 +846,8 @@ TEST_F(AssetsInstantiate, ComponentOverloadReturnsTheMatchingCopy) {
 }
 
 TEST_F(AssetsInstantiate, CopyKeepsActiveAndEnabledFlags) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("AllFields")) << AllErrors();
     eng::SceneObject* plain = engine.FindByPath("/Plain");
     ASSERT_NE(plain, nullptr);
@@ -854,7 +867,8 @@ TEST_F(AssetsInstantiate, CopyKeepsActiveAndEnabledFlags) {
 }
 
 TEST_F(AssetsInstantiate, PlacementOfTheCopy) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Copies")) << AllErrors();
     eng::SceneObject* kid = engine.FindByPath("/Holder/Kid");
     eng::SceneObject* parent = engine.FindByPath("/Parent");
@@ -883,8 +897,9 @@ TEST_F(AssetsInstantiate, PlacementOfTheCopy) {
 // ---------------------------------------------------------------- resources
 
 TEST_F(AssetsResources, RecordLoadsOnceAndIsShared) {
-    eng::Engine engine(FixtureDir("arena"));
-    auto first = engine.Assets().LoadRecord<AssetsTuning>("tuning");
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
+    auto first = test::AssetsOf(engine).LoadRecord<AssetsTuning>("tuning");
     ASSERT_NE(first, nullptr) << AllErrors();
     EXPECT_EQ(first->gravity, 20.0f);
     EXPECT_EQ(first->lives, 5);
@@ -894,10 +909,10 @@ TEST_F(AssetsResources, RecordLoadsOnceAndIsShared) {
     EXPECT_EQ(first->waves[0].count, 6);
     EXPECT_EQ(first->waves[1].note, std::optional<std::string>(""));
     EXPECT_EQ(first->mood, AssetsMood::Calm);
-    EXPECT_EQ(engine.Assets().LoadRecord<AssetsTuning>("tuning"), first);
+    EXPECT_EQ(test::AssetsOf(engine).LoadRecord<AssetsTuning>("tuning"), first);
     EXPECT_EQ(eng::Resources::Load<AssetsTuning>("tuning"), first);
     // Another record type reading the same file gets its own object.
-    auto other = engine.Assets().LoadRecord<AssetsLivesOnly>("tuning");
+    auto other = test::AssetsOf(engine).LoadRecord<AssetsLivesOnly>("tuning");
     ASSERT_NE(other, nullptr) << AllErrors();
     EXPECT_NE(static_cast<void*>(other.get()), static_cast<void*>(first.get()));
     EXPECT_EQ(other->mood, "Calm");
@@ -907,7 +922,8 @@ TEST_F(AssetsResources, RecordLoadsOnceAndIsShared) {
 TEST_F(AssetsResources, MissingRecordIsRetriedOnceTheFileAppears) {
     TempAssets dir;
     dir.Write("project.json", kProject);
-    eng::Engine engine(dir.Root());
+    app::Runtime runtime(dir.Root());
+    eng::Engine& engine = runtime.engine();
     EXPECT_EQ(eng::Resources::Load<AssetsTuning>("later"), nullptr);
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find(dir.Root() + "/resources/later.json: cannot be opened"), std::string::npos)
@@ -926,12 +942,13 @@ TEST_F(AssetsResources, BrokenRecordIsNotCached) {
     TempAssets dir;
     dir.Write("project.json", kProject);
     dir.Write("resources/tuning.json", R"({"lives": "many"})");
-    eng::Engine engine(dir.Root());
-    EXPECT_EQ(engine.Assets().LoadRecord<AssetsTuning>("tuning"), nullptr);
+    app::Runtime runtime(dir.Root());
+    eng::Engine& engine = runtime.engine();
+    EXPECT_EQ(test::AssetsOf(engine).LoadRecord<AssetsTuning>("tuning"), nullptr);
     EXPECT_NE(AllErrors().find("resources/tuning.json: $.lives: expected integer, found string"), std::string::npos)
         << AllErrors();
     dir.Write("resources/tuning.json", R"({"lives": 2})");
-    auto fixed = engine.Assets().LoadRecord<AssetsTuning>("tuning");
+    auto fixed = test::AssetsOf(engine).LoadRecord<AssetsTuning>("tuning");
     ASSERT_NE(fixed, nullptr) << AllErrors();
     EXPECT_EQ(fixed->lives, 2);
 }
@@ -955,9 +972,10 @@ TEST_F(AssetsResources, BrokenRecordErrors) {
         TempAssets dir;
         dir.Write("project.json", kProject);
         dir.Write("resources/r.json", c.text);
-        eng::Engine engine(dir.Root());
+        app::Runtime runtime(dir.Root());
+        eng::Engine& engine = runtime.engine();
         log.lines.clear();
-        EXPECT_EQ(engine.Assets().LoadRecord<AssetsTuning>("r"), nullptr);
+        EXPECT_EQ(test::AssetsOf(engine).LoadRecord<AssetsTuning>("r"), nullptr);
         ASSERT_EQ(Errors().size(), 1u) << AllErrors();
         EXPECT_NE(Errors()[0].find(c.error), std::string::npos) << Errors()[0];
     }
@@ -965,9 +983,10 @@ TEST_F(AssetsResources, BrokenRecordErrors) {
     TempAssets dir;
     dir.Write("project.json", kProject);
     dir.Write("resources/aim.json", R"({"target": "/Player"})");
-    eng::Engine engine(dir.Root());
+    app::Runtime runtime(dir.Root());
+    eng::Engine& engine = runtime.engine();
     log.lines.clear();
-    EXPECT_EQ(engine.Assets().LoadRecord<AssetsAimed>("aim"), nullptr);
+    EXPECT_EQ(test::AssetsOf(engine).LoadRecord<AssetsAimed>("aim"), nullptr);
     EXPECT_NE(AllErrors().find("resources/aim.json: $.target: object references are not allowed here"),
               std::string::npos)
         << AllErrors();
@@ -978,20 +997,22 @@ TEST_F(AssetsResources, NamesThatLeaveTheFolderAreRefused) {
     dir.Write("project.json", kProject);
     dir.Write("resources/ok.json", R"({"lives": 1})");
     dir.Write("outside.json", R"({"lives": 1})");
-    eng::Engine engine(dir.Root());
+    app::Runtime runtime(dir.Root());
+    eng::Engine& engine = runtime.engine();
     for (const char* name : {"", "../outside", "/outside", "a//b", "./ok", "ok/", "a/../ok", "ok\\x", ".."}) {
         SCOPED_TRACE(name);
         log.lines.clear();
-        EXPECT_EQ(engine.Assets().LoadRecord<AssetsTuning>(name), nullptr);
+        EXPECT_EQ(test::AssetsOf(engine).LoadRecord<AssetsTuning>(name), nullptr);
         EXPECT_NE(AllErrors().find("not a valid asset name"), std::string::npos) << AllErrors();
     }
-    EXPECT_NE(engine.Assets().LoadRecord<AssetsTuning>("ok"), nullptr);
+    EXPECT_NE(test::AssetsOf(engine).LoadRecord<AssetsTuning>("ok"), nullptr);
 }
 
 // ---------------------------------------------------------------- scene loading
 
 TEST_F(AssetsScenes, DeferredLoadAppliesAfterTheFrameAndLastRequestWins) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Lifecycle"));
     EXPECT_TRUE(engine.RequestSceneLoad("Refs"));
     EXPECT_TRUE(engine.RequestSceneLoad("AllFields"));
@@ -1007,7 +1028,8 @@ TEST_F(AssetsScenes, DeferredLoadAppliesAfterTheFrameAndLastRequestWins) {
 }
 
 TEST_F(AssetsScenes, DeferredLoadOfMissingSceneIsIgnored) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Lifecycle"));
     eng::SceneObject* a = engine.FindByPath("/A");
     EXPECT_FALSE(engine.RequestSceneLoad("Missing"));
@@ -1022,7 +1044,8 @@ TEST_F(AssetsScenes, DeferredLoadOfMissingSceneIsIgnored) {
 }
 
 TEST_F(AssetsScenes, BadSceneNamesAreRefused) {
-    eng::Engine engine(FixtureDir("arena"));
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Lifecycle"));
     for (const char* name : {"", "../arena/scenes/Refs", "Missing", "/Refs", "Refs.json"}) {
         SCOPED_TRACE(name);
@@ -1041,7 +1064,8 @@ TEST_F(AssetsScenes, DeferredLoadOfBrokenSceneKeepsTheCurrentOne) {
     dir.Write("scenes/Good.json",
               R"({"objects": [{"name": "Keeper", "components": [{"type": "AssetsProbe", "fields": {"label": "k"}}]}]})");
     dir.Write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "AssetsNope"}]}]})");
-    eng::Engine engine(dir.Root());
+    app::Runtime runtime(dir.Root());
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Good"));
     eng::SceneObject* keeper = engine.FindByPath("/Keeper");
     EXPECT_TRUE(engine.RequestSceneLoad("Broken"));  // the file exists; it fails when applied
@@ -1068,7 +1092,8 @@ TEST_F(AssetsScenes, DeepHierarchyUpToTheLimitLoads) {
     TempAssets dir;
     dir.Write("project.json", kProject);
     dir.Write("scenes/Deep.json", NestedScene(64));
-    eng::Engine engine(dir.Root());
+    app::Runtime runtime(dir.Root());
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Deep")) << AllErrors();
     EXPECT_EQ(engine.ObjectCount(), 65u);
 }
@@ -1314,7 +1339,8 @@ TEST_P(AssetsLoadErrors, FailsWithOneErrorAndKeepsTheCurrentScene) {
     dir.Write("scenes/Good.json",
               R"({"objects": [{"name": "Keeper", "components": [{"type": "AssetsProbe", "fields": {"label": "k"}}]}]})");
     for (const auto& [path, text] : c.files) dir.Write(path, text);
-    eng::Engine engine(dir.Root());
+    app::Runtime runtime(dir.Root());
+    eng::Engine& engine = runtime.engine();
     ASSERT_TRUE(engine.LoadSceneNow("Good")) << AllErrors();
     eng::SceneObject* keeper = engine.FindByPath("/Keeper");
     const size_t objects = engine.ObjectCount();
@@ -1342,8 +1368,9 @@ INSTANTIATE_TEST_SUITE_P(Assets, AssetsLoadErrors, ::testing::ValuesIn(BrokenCas
 // ---------------------------------------------------------------- project file
 
 TEST_F(AssetsProject, ReadsLayersCollisionsAndSettings) {
-    eng::Engine engine(FixtureDir("arena"));
-    const eng::Project& p = engine.Assets().project();
+    app::Runtime runtime(FixtureDir("arena"));
+    eng::Engine& engine = runtime.engine();
+    const eng::Project& p = test::AssetsOf(engine).project();
     EXPECT_EQ(p.AppId(), "assets-test");
     EXPECT_EQ(p.BootScene(), "AllFields");
     EXPECT_EQ(p.LayerCount(), 3);
@@ -1365,9 +1392,10 @@ TEST_F(AssetsProject, ReadsLayersCollisionsAndSettings) {
 TEST_F(AssetsProject, IgnoreCollisionsNamesTheProjectsOwnLayers) {
     TempAssets dir;
     dir.Write("project.json", R"({"layers": ["Default", "Pickup", "Arena"], "ignoreCollisions": [["Pickup", "Arena"]]})");
-    eng::Engine engine(dir.Root());
+    app::Runtime runtime(dir.Root());
+    eng::Engine& engine = runtime.engine();
     EXPECT_TRUE(Errors().empty()) << AllErrors();
-    const eng::Project& p = engine.Assets().project();
+    const eng::Project& p = test::AssetsOf(engine).project();
     EXPECT_EQ(p.LayerCount(), 3);
     EXPECT_FALSE(p.LayersCollide(1, 2));
     EXPECT_FALSE(p.LayersCollide(2, 1));
@@ -1400,10 +1428,11 @@ TEST_F(AssetsProject, BrokenProjectFileKeepsDefaults) {
         TempAssets dir;
         dir.Write("project.json", c.text);
         log.lines.clear();
-        eng::Engine engine(dir.Root());
+        app::Runtime runtime(dir.Root());
+        eng::Engine& engine = runtime.engine();
         ASSERT_EQ(Errors().size(), 1u) << AllErrors();
         EXPECT_NE(Errors()[0].find(c.error), std::string::npos) << Errors()[0];
-        const eng::Project& p = engine.Assets().project();
+        const eng::Project& p = test::AssetsOf(engine).project();
         EXPECT_EQ(p.AppId(), "stack-arena");
         EXPECT_EQ(p.LayerCount(), 1);
         EXPECT_EQ(p.LayerIndex("Default"), 0);

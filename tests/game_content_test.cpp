@@ -591,7 +591,7 @@ TEST_F(GameContent, BlocksHaveTheChildLayoutTheStackUses) {
 }
 
 TEST_F(GameContent, StackCarriesFullSizeBlocksOnTheBackWithTheCrownOnTop) {
-    auto colour = world.engine.Assets().LoadAsset<eng::Material>("CharBlue");
+    auto colour = test::AssetsOf(world.engine).LoadAsset<eng::Material>("CharBlue");
     ASSERT_NE(colour, nullptr);
     player->SetColor(colour);  // what the profile does at scene set-up
     player->FillStack(3);

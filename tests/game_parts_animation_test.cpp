@@ -24,7 +24,7 @@ class GamePartsAnimation : public test::GamePartsTest {
 protected:
     std::shared_ptr<eng::AnimatorController> Controller(const std::string& name, const std::string& json) {
         assets.Write("animators/" + name + ".json", json);
-        return E().Assets().LoadAsset<eng::AnimatorController>(name);
+        return test::AssetsOf(E()).LoadAsset<eng::AnimatorController>(name);
     }
     // The character's animated model: the events component and the animator on one object.
     struct Model {

@@ -444,7 +444,7 @@ TEST_F(ServicesHttp, EmptyProbeUrlAsksNothing) {
 
 TEST_F(ServicesHttp, SettingsComeFromTheProjectWithSafeFallbacks) {
     test::World world;
-    nlohmann::json& settings = world.engine.Assets().MutableProject().MutableSettings();
+    nlohmann::json& settings = test::AssetsOf(world.engine).MutableProject().MutableSettings();
     HttpSettings defaults = HttpSettings::FromProject();
     EXPECT_EQ(defaults.connectTimeoutMs, 2000);
     EXPECT_EQ(defaults.totalTimeoutMs, 3000);

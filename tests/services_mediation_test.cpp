@@ -682,7 +682,7 @@ TEST_F(ServicesMediation, RecordsEveryCallAndEveryDeliveredNotification) {
 }
 
 TEST_F(ServicesMediation, OptionsComeFromTheProject) {
-    world.engine.Assets().MutableProject().MutableSettings()["mediation"] = {
+    test::AssetsOf(world.engine).MutableProject().MutableSettings()["mediation"] = {
         {"readyDelayFrames", 3}, {"loadLatencySeconds", 0.2}, {"rewardedCountdownSeconds", 2}};
     SimMediationOptions o = SimMediationOptions::FromProject();
     EXPECT_EQ(o.readyDelayFrames, 3);
@@ -706,7 +706,7 @@ TEST_F(ServicesMediation, OptionsComeFromTheProject) {
     EXPECT_DOUBLE_EQ(sim.Overlay().secondsLeft, 2.0);
     sim.PressClose();
 
-    world.engine.Assets().MutableProject().MutableSettings()["mediation"] = {
+    test::AssetsOf(world.engine).MutableProject().MutableSettings()["mediation"] = {
         {"readyDelayFrames", -1}, {"loadLatencySeconds", "soon"}};
     o = SimMediationOptions::FromProject();
     EXPECT_EQ(o.readyDelayFrames, 1);

@@ -161,11 +161,11 @@ TEST_F(ServicesRecorder, GameRecordGoesWhereTheSettingsSay) {
     Services::Reset();
     {
         test::World world;
-        world.engine.Assets().MutableProject().MutableSettings()["services"] = {{"recordPath", "records/run.jsonl"}};
+        test::AssetsOf(world.engine).MutableProject().MutableSettings()["services"] = {{"recordPath", "records/run.jsonl"}};
         Services::Analytics().Initialize();
         Services::FlushRecords();
         EXPECT_EQ(FileLines(dir / "records/run.jsonl").size(), 1u);
-        world.engine.Assets().MutableProject().MutableSettings()["services"] = {{"recordPath", dir / "abs.jsonl"}};
+        test::AssetsOf(world.engine).MutableProject().MutableSettings()["services"] = {{"recordPath", dir / "abs.jsonl"}};
         EXPECT_EQ(ServiceRecorder::SettingsPath(), dir / "abs.jsonl");
     }
     Services::Reset();

@@ -905,7 +905,7 @@ TEST_F(UiMenu, ImagesCarrySpritesAndFillsIntoTheDrawList) {
     img->fillMethod = eng::FillMethod::Radial360;
     img->SetFillAmount(0.3f);
     auto* bad = Img(Box(canvas, "BadCell", {300, 100}, {80, 80}));
-    bad->SetSprite(Engine().Assets().LoadAsset<eng::SpriteSet>("flags"), 104);
+    bad->SetSprite(test::AssetsOf(Engine()).LoadAsset<eng::SpriteSet>("flags"), 104);
     auto* empty = Img(Box(canvas, "EmptyBar", {500, 100}, {80, 80}));
     empty->type = eng::ImageType::Filled;
     empty->SetFillAmount(0);
@@ -944,7 +944,7 @@ TEST_F(UiMenu, ImagesCarrySpritesAndFillsIntoTheDrawList) {
 
 TEST(UiSpriteSets, GridAndListedCells) {
     test::World w(FixtureDir());
-    auto flags = w.engine.Assets().LoadAsset<eng::SpriteSet>("flags");
+    auto flags = test::AssetsOf(w.engine).LoadAsset<eng::SpriteSet>("flags");
     ASSERT_NE(flags, nullptr);
     EXPECT_EQ(flags->image, "flags.png");
     ASSERT_EQ(flags->Count(), 104);
@@ -959,7 +959,7 @@ TEST(UiSpriteSets, GridAndListedCells) {
     EXPECT_EQ(flags->Cell(104), nullptr);
     EXPECT_EQ(flags->Cell(-1), nullptr);
     EXPECT_EQ(flags->Cell(INT64_MAX), nullptr);
-    auto powers = w.engine.Assets().LoadAsset<eng::SpriteSet>("powers");
+    auto powers = test::AssetsOf(w.engine).LoadAsset<eng::SpriteSet>("powers");
     ASSERT_NE(powers, nullptr);
     EXPECT_EQ(powers->IndexOf("crown"), 2);
     EXPECT_EQ(powers->Cell(2)->w, 40);
@@ -991,7 +991,7 @@ TEST(UiSpriteSets, BrokenSetsAreLoadErrors) {
         dir.Write("sprites/bad.json", c.json);
         test::LogCapture log;
         test::World w(dir.Path());
-        EXPECT_EQ(w.engine.Assets().LoadAsset<eng::SpriteSet>("bad"), nullptr);
+        EXPECT_EQ(test::AssetsOf(w.engine).LoadAsset<eng::SpriteSet>("bad"), nullptr);
         EXPECT_TRUE(log.Contains("sprites/bad.json")) << (log.lines.empty() ? "" : log.lines.back().text);
         EXPECT_TRUE(log.Contains(c.error)) << (log.lines.empty() ? "" : log.lines.back().text);
     }

@@ -8,8 +8,6 @@
 
 namespace eng {
 
-ENG_SYSTEM(AnimatorSystem, 200);
-
 namespace {
 int ComponentIndex(const Component& c) {
     const auto& list = c.object().Components();

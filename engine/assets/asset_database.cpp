@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "engine/assets/object_builder.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -44,6 +45,11 @@ bool NamePartOk(std::string_view part) {
     return true;
 }
 }  // namespace
+
+AssetDatabase* AssetDatabase::Current() {
+    Engine* e = Engine::Current();
+    return e ? dynamic_cast<AssetDatabase*>(e->GetSceneSource()) : nullptr;
+}
 
 AssetDatabase::AssetDatabase(std::string root) : root_(std::move(root)) {
     if (root_.empty()) return;

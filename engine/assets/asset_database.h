@@ -12,6 +12,7 @@
 #include "engine/assets/project.h"
 #include "engine/assets/reflect.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_source.h"
 
 namespace eng {
 
@@ -21,10 +22,14 @@ namespace eng {
 template <class T>
 concept AssetType = requires { T::kAssetDir; };
 
-class AssetDatabase {
+class AssetDatabase final : public SceneSource {
 public:
     explicit AssetDatabase(std::string root);
-    ~AssetDatabase();
+    ~AssetDatabase() override;
+
+    // The asset folder the current engine loads its scenes from; null when its scenes come from
+    // elsewhere (or there is no engine).
+    static AssetDatabase* Current();
 
     const std::string& Root() const { return root_; }
     const Project& project() const { return project_; }
@@ -37,9 +42,9 @@ public:
     // Reads and parses a file below the root; false with a message naming the file.
     bool ReadJson(const std::string& relativePath, Json& out, std::string& error) const;
 
-    bool SceneExists(const std::string& name) const { return Exists("scenes", name); }
+    bool SceneExists(const std::string& name) const override { return Exists("scenes", name); }
     // Parses and binds a scene; on failure logs the error and leaves `out` empty.
-    bool BuildScene(const std::string& name, ObjectTree& out);
+    bool BuildScene(const std::string& name, ObjectTree& out) override;
 
     // The template of a prefab asset (never part of the world). Null, with the error logged,
     // when it is missing or broken. Called from inside a load, a failure fails that load.
@@ -134,12 +139,9 @@ public:
     template <class T> static std::shared_ptr<T> Load(const std::string& name);
 };
 
-}  // namespace eng
-
-#include "engine/core/engine.h"
-
-template <class T> std::shared_ptr<T> eng::Resources::Load(const std::string& name) {
-    Engine* e = Engine::Current();
-    if (!e) return nullptr;
-    return e->Assets().LoadRecord<T>(name);
+template <class T> std::shared_ptr<T> Resources::Load(const std::string& name) {
+    AssetDatabase* assets = AssetDatabase::Current();
+    return assets ? assets->LoadRecord<T>(name) : nullptr;
 }
+
+}  // namespace eng

@@ -56,9 +56,9 @@ SceneObject* Instantiate(const SceneObject* original, SceneObject* parent) {
 }
 
 SceneObject* InstantiatePrefab(const std::string& name) {
-    Engine* world = Engine::Current();
-    if (!world) return nullptr;
-    SceneObject* tmpl = world->Assets().PrefabTemplate(name);
+    AssetDatabase* assets = AssetDatabase::Current();
+    if (!assets) return nullptr;
+    SceneObject* tmpl = assets->PrefabTemplate(name);
     return tmpl ? Instantiate(tmpl) : nullptr;
 }
 

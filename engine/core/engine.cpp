@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 
@@ -18,43 +17,24 @@ void CollectPreOrder(SceneObject& root, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
-Engine::Engine(std::string assetsDir) {
+Engine::Engine() {
     gCurrent = this;
     Time::Current() = Clock{};
-    assets_ = std::make_unique<AssetDatabase>(std::move(assetsDir));
-    for (const auto& entry : SystemRegistry::Entries()) {
-        ownedSystems_.push_back(entry.factory(*this));
-        systems_.push_back(ownedSystems_.back().get());
-    }
 }
 
 Engine::~Engine() {
     Teardown();
     systems_.clear();
+    // Owned systems go in their running order, whatever order they were added in.
+    for (const SystemEntry& entry : systemOrder_)
+        for (auto& owned : ownedSystems_)
+            if (owned.get() == entry.system) owned.reset();
+    systemOrder_.clear();
     ownedSystems_.clear();
-    assets_.reset();
     if (gCurrent == this) gCurrent = nullptr;
 }
 
 Engine* Engine::Current() { return gCurrent; }
-
-// ---------------------------------------------------------------- systems
-
-namespace {
-std::vector<SystemRegistry::Entry>& RegistryEntries() {
-    static std::vector<SystemRegistry::Entry> entries;
-    return entries;
-}
-}  // namespace
-
-bool SystemRegistry::Add(int order, Factory factory) {
-    auto& list = RegistryEntries();
-    auto at = std::find_if(list.begin(), list.end(), [order](const Entry& e) { return e.order > order; });
-    list.insert(at, Entry{order, std::move(factory)});
-    return true;
-}
-
-const std::vector<SystemRegistry::Entry>& SystemRegistry::Entries() { return RegistryEntries(); }
 
 // ---------------------------------------------------------------- hooks
 
@@ -414,7 +394,7 @@ std::vector<SceneObject*> Engine::Roots() const {
 // ---------------------------------------------------------------- scenes
 
 bool Engine::RequestSceneLoad(const std::string& name) {
-    if (!assets_->SceneExists(name)) {
+    if (!sceneSource_ || !sceneSource_->SceneExists(name)) {
         Log::Error("scene load: no scene named '", name, "'; request ignored");
         return false;
     }
@@ -430,7 +410,7 @@ void Engine::ApplyPendingLoad() {
 }
 
 bool Engine::LoadSceneNow(const std::string& name) {
-    if (!assets_->SceneExists(name)) {
+    if (!sceneSource_ || !sceneSource_->SceneExists(name)) {
         Log::Error("scene load: no scene named '", name, "'");
         return false;
     }
@@ -441,7 +421,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
 
 bool Engine::ApplyLoad(const std::string& name) {
     ObjectTree tree;
-    if (!assets_->BuildScene(name, tree)) return false;  // the error is logged; the scene stays
+    if (!sceneSource_->BuildScene(name, tree)) return false;  // the error is logged; the scene stays
     for (SceneObject* r : Roots())
         if (!r->surviveLoads_) Destroy(r);
     FreeDestroyed();
@@ -453,13 +433,26 @@ bool Engine::ApplyLoad(const std::string& name) {
 
 // ---------------------------------------------------------------- systems, quit
 
+void Engine::AddOwnedSystem(std::unique_ptr<EngineSystem> system, int order) {
+    if (!system) return;
+    auto at = std::find_if(systemOrder_.begin(), systemOrder_.end(),
+                           [order](const SystemEntry& e) { return e.order > order; });
+    systems_.insert(systems_.begin() + (at - systemOrder_.begin()), system.get());
+    systemOrder_.insert(at, SystemEntry{system.get(), order});
+    ownedSystems_.push_back(std::move(system));
+}
+
 void Engine::AddSystem(EngineSystem* system) {
-    if (system && std::find(systems_.begin(), systems_.end(), system) == systems_.end())
-        systems_.push_back(system);
+    if (!system || std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
+    systems_.push_back(system);
+    systemOrder_.push_back(SystemEntry{system, INT32_MAX});
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
-    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+    auto at = std::find(systems_.begin(), systems_.end(), system);
+    if (at == systems_.end()) return;
+    systemOrder_.erase(systemOrder_.begin() + (at - systems_.begin()));
+    systems_.erase(at);
 }
 
 void Engine::Pause() {

@@ -12,16 +12,14 @@
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/scene_source.h"
 #include "engine/core/time.h"
 
 namespace eng {
 
-class AssetDatabase;
-
 class Engine {
 public:
-    // assetsDir: the folder holding project.json, scenes/, prefabs/, resources/ ...
-    explicit Engine(std::string assetsDir = "");
+    Engine();
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -77,6 +75,9 @@ public:
     size_t ObjectCount() const { return objects_.size(); }
 
     // ---- scenes ----
+    // Scenes are loaded from this source (not owned); without one no scene exists.
+    void SetSceneSource(SceneSource* source) { sceneSource_ = source; }
+    SceneSource* GetSceneSource() const { return sceneSource_; }
     // Records the request; it is applied after the current frame. A name with no scene file is
     // logged and ignored. The last request of a frame wins.
     bool RequestSceneLoad(const std::string& name);
@@ -84,12 +85,19 @@ public:
     bool LoadSceneNow(const std::string& name);
     const std::string& ActiveSceneName() const { return activeScene_; }
 
-    AssetDatabase& Assets() { return *assets_; }
     RoutineScheduler& Routines() { return routines_; }
 
+    // An engine-owned system; within each phase systems run in ascending order (equal orders in
+    // the order they were added).
+    template <class T> T* AddSystem(std::unique_ptr<T> system, int order) {
+        T* raw = system.get();
+        AddOwnedSystem(std::unique_ptr<EngineSystem>(std::move(system)), order);
+        return raw;
+    }
+    // A system the caller keeps alive until RemoveSystem; it runs after the engine's own.
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
-    // The engine's own instance of a registered system type.
+    // The engine's own instance of a system type.
     template <class T> T* System() const {
         for (const auto& s : ownedSystems_)
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
@@ -122,8 +130,9 @@ private:
     bool ApplyLoad(const std::string& name);
     void Teardown();
     void DestroyNow(SceneObject* object);
+    void AddOwnedSystem(std::unique_ptr<EngineSystem> system, int order);
 
-    std::unique_ptr<AssetDatabase> assets_;
+    SceneSource* sceneSource_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects_;  // ascending scene order
     std::vector<Ref<Component>> startQueue_;
     struct DelayedDestroy {
@@ -131,6 +140,11 @@ private:
         int64_t dueMicros;
     };
     std::vector<DelayedDestroy> delayedDestroys_;
+    struct SystemEntry {
+        EngineSystem* system;
+        int order;
+    };
+    std::vector<SystemEntry> systemOrder_;  // ascending order; systems_ mirrors it
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
     RoutineScheduler routines_;

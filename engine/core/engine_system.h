@@ -1,10 +1,8 @@
 // Engine layers that take part in the frame (physics, animators, tweens, UI, rendering,
-// services) implement the phases they need.
+// services) implement the phases they need. Whoever wires an engine makes its systems, each with
+// what it needs (settings, the asset folder), and adds them with an order: systems run in
+// ascending order within each phase.
 #pragma once
-
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace eng {
 
@@ -31,21 +29,5 @@ public:
     virtual void Pause() {}                  // focus lost: flush what must be flushed
     virtual void Quit() {}                   // after OnQuit and teardown
 };
-
-// Engine layers register a factory once; every Engine makes one instance of each, in order.
-class SystemRegistry {
-public:
-    using Factory = std::function<std::unique_ptr<EngineSystem>(Engine&)>;
-    static bool Add(int order, Factory factory);
-    struct Entry {
-        int order;
-        Factory factory;
-    };
-    static const std::vector<Entry>& Entries();
-};
-
-#define ENG_SYSTEM(Type, order)                                                                  \
-    [[maybe_unused]] static const bool engRegisteredSystem_##Type = ::eng::SystemRegistry::Add( \
-        order, [](::eng::Engine& e) { return std::unique_ptr<::eng::EngineSystem>(new Type(e)); })
 
 }  // namespace eng

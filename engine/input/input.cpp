@@ -6,8 +6,6 @@
 
 namespace eng {
 
-ENG_SYSTEM(InputSystem, 10);
-
 namespace {
 struct KeyEntry {
     Key key;

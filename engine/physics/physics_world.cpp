@@ -4,15 +4,13 @@
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
 
-#include "engine/assets/asset_database.h"
+#include "engine/assets/project.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 
 namespace eng {
-
-ENG_SYSTEM(PhysicsWorld, 100);
 
 namespace {
 
@@ -159,7 +157,7 @@ public:
 
 // ---------------------------------------------------------------- world
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+PhysicsWorld::PhysicsWorld(Engine& engine, const Project& project) : engine_(engine), project_(project) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -170,7 +168,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     filter_ = std::make_unique<Filter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     gCalculateCombinedFrictionCallback = &AverageFriction;
-    const Project& p = engine.Assets().project();
+    const Project& p = project_;
     defaultFriction_ = float(p.SettingNumber("physics.defaultFriction", 0.6));
     defaultRestitution_ = float(p.SettingNumber("physics.defaultRestitution", 0.0));
 }
@@ -196,7 +194,7 @@ void PhysicsWorld::SetDefaults(float friction, float restitution) {
 }
 
 uint32_t PhysicsWorld::CollideBitsFor(uint32_t layerBits) const {
-    const Project& p = engine_.Assets().project();
+    const Project& p = project_;
     uint32_t out = 0;
     for (int l = 0; l < Project::kMaxLayers; ++l) {
         if (!(layerBits & (1u << l))) continue;
@@ -824,7 +822,7 @@ void InvokeTrigger(Component& c, Collider& other) {
 }  // namespace
 
 void PhysicsWorld::CollectAndDispatchContacts() {
-    const Project& project = engine_.Assets().project();
+    const Project& project = project_;
     std::vector<PairState>& now = pairsScratch_;
     std::vector<TriggerState>& trig = triggersScratch_;
     now.clear();
@@ -1164,10 +1162,10 @@ uint32_t Layers::Mask(std::initializer_list<const char*> names) {
 }
 
 uint32_t Layers::Mask(const std::vector<std::string>& names) {
-    Engine* e = Engine::Current();
+    PhysicsWorld* world = PhysicsWorld::Current();
     uint32_t mask = 0;
     for (const auto& n : names) {
-        int l = e ? e->Assets().project().LayerIndex(n) : -1;
+        int l = world ? world->project().LayerIndex(n) : -1;
         if (l < 0) {
             Log::Warning("Layers.Mask: unknown layer '", n, "'");
             continue;
@@ -1178,8 +1176,8 @@ uint32_t Layers::Mask(const std::vector<std::string>& names) {
 }
 
 int Layers::NameToLayer(const std::string& name) {
-    Engine* e = Engine::Current();
-    return e ? e->Assets().project().LayerIndex(name) : -1;
+    PhysicsWorld* world = PhysicsWorld::Current();
+    return world ? world->project().LayerIndex(name) : -1;
 }
 
 }  // namespace eng

@@ -30,12 +30,14 @@ namespace eng {
 
 class Collider;
 class Engine;
+class Project;
 class RigidBody;
 class SceneObject;
 
 class PhysicsWorld : public EngineSystem {
 public:
-    explicit PhysicsWorld(Engine& engine);
+    // Layers, their collision matrix and the physics settings come from the project.
+    PhysicsWorld(Engine& engine, const Project& project);
     ~PhysicsWorld() override;
 
     // The physics world of the current engine.
@@ -64,6 +66,7 @@ public:
     float DefaultRestitution() const { return defaultRestitution_; }
     void SetDefaults(float friction, float restitution);
     int64_t StepCount() const { return steps_; }
+    const Project& project() const { return project_; }
     btDiscreteDynamicsWorld* Bullet() const { return world_.get(); }
     // Per-body data the component reads back.
     Vec3 CenterOfMassLocal(const RigidBody* b) const;
@@ -96,6 +99,7 @@ private:
     friend class Filter;
 
     Engine& engine_;
+    const Project& project_;
     std::unique_ptr<btCollisionConfiguration> config_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;

@@ -296,11 +296,15 @@ bool Mesh::ParseObj(const std::string& text, const std::string& file, Mesh& out,
     return true;
 }
 
-std::shared_ptr<Mesh> Mesh::Load(const std::string& name, std::string* error) {
+std::shared_ptr<Mesh> Mesh::Load(const std::string& name, const std::string& assetRoot, std::string* error) {
     static std::mutex mu;
     static std::map<std::string, std::weak_ptr<Mesh>> cache;
     std::lock_guard<std::mutex> lock(mu);
-    if (auto it = cache.find(name); it != cache.end())
+    // Primitives are shared by every folder; files are cached by their path.
+    const bool primitive = name == "Box" || name == "Sphere" || name == "Capsule" || name == "Cylinder" ||
+                           name == "Plane" || name == "Quad";
+    const std::string key = primitive ? name : assetRoot + "/meshes/" + name + ".obj";
+    if (auto it = cache.find(key); it != cache.end())
         if (auto m = it->second.lock()) return m;
     std::shared_ptr<Mesh> m;
     if (name == "Box") m = Box();
@@ -311,11 +315,10 @@ std::shared_ptr<Mesh> Mesh::Load(const std::string& name, std::string* error) {
     else if (name == "Quad") m = Quad();
     else {
         std::string msg;
-        Engine* e = Engine::Current();
-        if (!e || !AssetDatabase::ValidName(name)) {
+        if (assetRoot.empty() || !AssetDatabase::ValidName(name)) {
             msg = "mesh '" + name + "': not a primitive and not a valid asset name";
         } else {
-            std::string path = e->Assets().Root() + "/meshes/" + name + ".obj";
+            const std::string& path = key;
             std::ifstream in(path, std::ios::binary);
             if (!in) {
                 msg = path + ": no such mesh";
@@ -335,7 +338,7 @@ std::shared_ptr<Mesh> Mesh::Load(const std::string& name, std::string* error) {
             return nullptr;
         }
     }
-    cache[name] = m;
+    cache[key] = m;
     return m;
 }
 
@@ -346,7 +349,7 @@ void FieldCodec<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mesh
     }
     if (!j.is_string()) c.Expected("mesh name", j);
     std::string error;
-    v = Mesh::Load(j.get<std::string>(), &error);
+    v = Mesh::Load(j.get<std::string>(), c.Assets() ? c.Assets()->Root() : std::string(), &error);
     if (!v) c.Fail(error);
 }
 

@@ -42,8 +42,10 @@ public:
     void ComputeBounds();
     void AddSubMesh(uint32_t first, uint32_t count, std::string material = "");
 
-    // A primitive by name, or an OBJ file; null (error logged) when neither.
-    static std::shared_ptr<Mesh> Load(const std::string& name, std::string* error = nullptr);
+    // A primitive by name, or meshes/<name>.obj under the asset folder; null (error logged)
+    // when neither.
+    static std::shared_ptr<Mesh> Load(const std::string& name, const std::string& assetRoot = "",
+                                      std::string* error = nullptr);
     static std::shared_ptr<Mesh> Box();
     static std::shared_ptr<Mesh> Sphere(int segments = 12, int rings = 8);
     static std::shared_ptr<Mesh> Capsule(int segments = 16, int rings = 5);  // radius 0.5, height 2

@@ -13,9 +13,7 @@
 
 namespace eng {
 
-ENG_SYSTEM(RenderSystem, 900);
-
-RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
+RenderSystem::RenderSystem(Engine& engine, std::string assetRoot) : engine_(engine), assetRoot_(std::move(assetRoot)) {}
 RenderSystem::~RenderSystem() = default;
 
 RenderSystem* RenderSystem::Current() {

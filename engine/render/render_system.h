@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine_system.h"
@@ -16,7 +17,8 @@ class TrailRenderer;
 
 class RenderSystem : public EngineSystem {
 public:
-    explicit RenderSystem(Engine& engine);
+    // Textures are read from below assetRoot.
+    explicit RenderSystem(Engine& engine, std::string assetRoot = "");
     ~RenderSystem() override;
     static RenderSystem* Current();
 
@@ -25,6 +27,7 @@ public:
     // The null backend until a window installs a real one.
     void SetBackend(RenderBackend* backend) { backend_ = backend ? backend : &null_; }
     RenderBackend& Backend() { return *backend_; }
+    const std::string& AssetRoot() const { return assetRoot_; }
     // The UI layer fills this in before drawing (kept opaque here).
     void SetUiDrawList(const void* list) { ui_ = list; }
 
@@ -43,6 +46,7 @@ private:
     void AddEffects(FrameData& f);
 
     Engine& engine_;
+    std::string assetRoot_;
     NullBackend null_;
     RenderBackend* backend_ = &null_;
     const void* ui_ = nullptr;

@@ -8,8 +8,6 @@
 
 namespace eng {
 
-ENG_SYSTEM(TweenSystem, 300);
-
 struct TweenState {
     enum class Kind { Scale, Alpha, Float, Interval, Callback, Sequence } kind = Kind::Interval;
     int64_t durationMicros = 0;

@@ -15,9 +15,7 @@
 
 namespace eng {
 
-ENG_SYSTEM(UiSystem, UiSystem::kOrder);
-
-UiSystem::UiSystem(Engine& engine) : engine_(engine), sprites_(&engine.Assets()) {}
+UiSystem::UiSystem(Engine& engine, AssetDatabase* assets) : engine_(engine), sprites_(assets) {}
 
 UiSystem* UiSystem::Current() {
     Engine* e = Engine::Current();

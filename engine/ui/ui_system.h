@@ -16,6 +16,7 @@
 namespace eng {
 
 class Canvas;
+class AssetDatabase;
 class Component;
 class Engine;
 class EventSystem;
@@ -32,7 +33,8 @@ class UiSystem : public EngineSystem {
 public:
     static constexpr int kOrder = 20;  // after the input system (10), in the same phase
 
-    explicit UiSystem(Engine& engine);
+    // Sprite sets come from the asset folder (none without one).
+    explicit UiSystem(Engine& engine, AssetDatabase* assets = nullptr);
     static UiSystem* Current();
     // The UI system of the world a component lives in (null outside a world).
     static UiSystem* Of(const Component& c);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/asset_database.h"
+#include "engine/assets/project.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -187,9 +187,8 @@ bool NavInput::AddBoxHole(Vec3 center, Vec3 halfExtents, Quat rotation) {
     return true;
 }
 
-NavInput CollectNavInput(Engine& engine, const NavigationConfig& config) {
+NavInput CollectNavInput(Engine& engine, const Project& project, const NavigationConfig& config) {
     NavInput input;
-    const Project& project = engine.Assets().project();
     std::vector<int> layers;
     for (const std::string& name : config.walkableLayers) {
         int index = project.LayerIndex(name);

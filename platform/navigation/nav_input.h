@@ -20,6 +20,7 @@
 namespace eng {
 
 class Engine;
+class Project;
 
 class NavInput {
 public:
@@ -95,6 +96,6 @@ private:
 // (ground) or tagged with the obstacle tag (obstacles, whatever their layer), and box triggers
 // tagged with the hole tag. Colliders under a RigidBody (dynamic or kinematic) are left out:
 // moving things are handled by re-planning, not by the mesh.
-NavInput CollectNavInput(Engine& engine, const NavigationConfig& config);
+NavInput CollectNavInput(Engine& engine, const Project& project, const NavigationConfig& config);
 
 }  // namespace eng

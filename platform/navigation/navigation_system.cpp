@@ -13,9 +13,7 @@
 
 namespace eng {
 
-ENG_SYSTEM(NavigationSystem, 50);
-
-NavigationSystem::NavigationSystem(Engine& engine) : engine_(engine) {}
+NavigationSystem::NavigationSystem(Engine& engine, const Project& project) : engine_(engine), project_(project) {}
 
 NavigationSystem::~NavigationSystem() = default;
 
@@ -33,7 +31,7 @@ bool NavigationSystem::Rebuild() {
     config_ = settings ? settings->ToConfig() : NavigationConfig{};
     const std::string& scene = engine_.ActiveSceneName();
 
-    NavInput input = CollectNavInput(engine_, config_);
+    NavInput input = CollectNavInput(engine_, project_, config_);
     for (const std::string& name : input.skippedObjects)
         Log::Warning("navigation: '", name, "' has a non-finite or far-out pose or size; left out of the mesh");
     // A scene without walkable ground (a menu) simply has no mesh. Only a scene that asks for

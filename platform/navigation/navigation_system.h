@@ -20,11 +20,13 @@
 namespace eng {
 
 class Engine;
+class Project;
 class PathAgent;
 
 class NavigationSystem : public EngineSystem {
 public:
-    explicit NavigationSystem(Engine& engine);
+    // Walkable layers are named in the project.
+    NavigationSystem(Engine& engine, const Project& project);
     ~NavigationSystem() override;
 
     // The system of the current engine (null outside one).
@@ -65,6 +67,7 @@ private:
     void Forget(uint64_t serial);
 
     Engine& engine_;
+    const Project& project_;
     std::unique_ptr<NavMesh> mesh_;
     NavigationConfig config_;
     double lastBuildMs_ = 0;

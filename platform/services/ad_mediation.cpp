@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "engine/assets/asset_database.h"
+#include "engine/assets/project.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
@@ -72,9 +72,9 @@ ShowScript ShowPresets::HeadlessDefault(AdFormat format) {
 SimMediationOptions SimMediationOptions::FromProject() {
     SimMediationOptions o;
     o.desktop = Services::DesktopPlaceholders();
-    Engine* e = Engine::Current();
-    if (!e) return o;
-    const Project& p = e->Assets().project();
+    const Project* settings = Services::Settings();
+    if (!settings) return o;
+    const Project& p = *settings;
     double frames = p.SettingNumber("mediation.readyDelayFrames", o.readyDelayFrames);
     if (frames >= 0 && frames <= 1e6) o.readyDelayFrames = int(frames);
     double latency = p.SettingNumber("mediation.loadLatencySeconds", o.loadLatency);

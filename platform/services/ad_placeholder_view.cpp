@@ -15,8 +15,6 @@
 namespace eng {
 
 // Before the UI system's own pass (order 20) sees the pointer, after input (10).
-ENG_SYSTEM(AdPlaceholderView, 15);
-
 namespace {
 SimMediation* Desktop() {
     auto* sim = dynamic_cast<SimMediation*>(&Services::Mediation());

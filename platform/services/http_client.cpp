@@ -4,9 +4,10 @@
 
 #include <mutex>
 
-#include "engine/assets/asset_database.h"
+#include "engine/assets/project.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "platform/services/services.h"
 
 namespace eng {
 
@@ -32,9 +33,9 @@ int PositiveSetting(const Project& p, const char* path, int fallback) {
 
 HttpSettings HttpSettings::FromProject() {
     HttpSettings s;
-    Engine* e = Engine::Current();
-    if (!e) return s;
-    const Project& p = e->Assets().project();
+    const Project* settings = Services::Settings();
+    if (!settings) return s;
+    const Project& p = *settings;
     s.connectTimeoutMs = PositiveSetting(p, "http.connectTimeoutMs", s.connectTimeoutMs);
     s.totalTimeoutMs = PositiveSetting(p, "http.totalTimeoutMs", s.totalTimeoutMs);
     s.maxBodyBytes = size_t(PositiveSetting(p, "http.maxBodyBytes", int(s.maxBodyBytes)));

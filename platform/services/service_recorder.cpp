@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/assets/asset_database.h"
+#include "engine/assets/project.h"
 #include "engine/core/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "platform/services/services.h"
 
 namespace eng {
 
@@ -64,7 +65,8 @@ std::unique_ptr<ServiceRecorder> ServiceRecorder::FromSettings() {
 
 std::string ServiceRecorder::SettingsPath() {
     std::string configured;
-    if (Engine* e = Engine::Current()) configured = e->Assets().project().SettingString("services.recordPath", "");
+    if (const Project* settings = Services::Settings())
+        configured = settings->SettingString("services.recordPath", "");
     const std::string& dataDir = App::DataDir();
     if (!configured.empty()) {
         if (configured.front() == '/' || dataDir.empty()) return configured;

@@ -14,8 +14,6 @@
 
 namespace eng {
 
-ENG_SYSTEM(ServicesPump, 40);
-
 namespace {
 
 // One service: what was installed, else the default made at first use.
@@ -53,6 +51,12 @@ State& S() {
 }
 
 }  // namespace
+
+const Project* Services::Settings() {
+    Engine* e = Engine::Current();
+    ServicesPump* pump = e ? e->System<ServicesPump>() : nullptr;
+    return pump ? &pump->project() : nullptr;
+}
 
 HttpClient& Services::Http() {
     return S().http.Get([] { return std::make_unique<CurlHttpClient>(HttpSettings::FromProject()); });

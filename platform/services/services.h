@@ -17,9 +17,14 @@ class HapticsService;
 class MediationService;
 class AdNetworkService;
 class ServiceRecorder;
+class Project;
 
 class Services {
 public:
+    // The project settings the default stand-ins are made with: those of the current engine's
+    // services pump; null without one.
+    static const Project* Settings();
+
     static HttpClient& Http();                  // default: CurlHttpClient on the project's settings
     static StatsService& Stats();               // default: RecordingStats
     static AnalyticsService& Analytics();       // default: RecordingAnalytics
@@ -57,10 +62,14 @@ public:
 // The engine layer that drives the services.
 class ServicesPump final : public EngineSystem {
 public:
-    explicit ServicesPump(Engine&) {}
+    ServicesPump(Engine&, const Project& project) : project_(project) {}
+    const Project& project() const { return project_; }
     void ServicePump() override;
     void Pause() override;
     void Quit() override;
+
+private:
+    const Project& project_;
 };
 
 }  // namespace eng

@@ -188,11 +188,11 @@ protected:
     void Run(int frames) { world.RunFrames(frames); }
 
     std::shared_ptr<eng::Material> Material(const std::string& name) {
-        return E().Assets().LoadAsset<eng::Material>(name);
+        return test::AssetsOf(E()).LoadAsset<eng::Material>(name);
     }
     // The block prefab's template (outside the world).
     game::Block* BlockTemplate() {
-        eng::SceneObject* t = E().Assets().PrefabTemplate("Block");
+        eng::SceneObject* t = test::AssetsOf(E()).PrefabTemplate("Block");
         return t ? t->GetComponent<game::Block>() : nullptr;
     }
     // A free block in the world at `at`.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime.h"
+#include "engine/assets/asset_database.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -52,9 +54,15 @@ private:
     size_t next_ = 0;
 };
 
+// The asset folder an engine loads its scenes from.
+inline eng::AssetDatabase& AssetsOf(const eng::Engine& engine) {
+    return *dynamic_cast<eng::AssetDatabase*>(engine.GetSceneSource());
+}
+
 class World {
 public:
-    explicit World(std::string assetsDir = "", double dt = 1.0 / 60.0) : engine(std::move(assetsDir)), dt_(dt) {
+    explicit World(std::string assetsDir = "", double dt = 1.0 / 60.0)
+        : runtime(std::move(assetsDir)), engine(runtime.engine()), dt_(dt) {
         eng::Random::Seed(12345);
     }
     void RunFrames(int n) {
@@ -71,7 +79,8 @@ public:
     }
     void SetDt(double dt) { dt_ = dt; }
 
-    eng::Engine engine;
+    app::Runtime runtime;
+    eng::Engine& engine;
 
 private:
     double dt_;

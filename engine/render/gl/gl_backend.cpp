@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/assets/asset_database.h"
 #include "engine/core/engine.h"
+#include "engine/render/render_system.h"
 #include "engine/core/log.h"
 #include "engine/core/matrix.h"
 #include "engine/render/gl/gl_api.h"
@@ -447,11 +447,11 @@ unsigned GlBackend::TextureFor(const std::string& file, int* width, int* height)
     }
     unsigned t = 0;
     int w = 0, h = 0;
-    Engine* e = Engine::Current();
-    if (e && file.find("..") == std::string::npos) {
+    RenderSystem* rs = RenderSystem::Current();
+    if (rs && file.find("..") == std::string::npos) {
         Image img;
         std::string error;
-        std::string path = e->Assets().Root() + "/" + file;
+        std::string path = rs->AssetRoot() + "/" + file;
         if (LoadPng(path, img, error)) {
             // GL wants the first row at the bottom.
             std::vector<uint8_t> flipped(img.rgba.size());

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/assets/asset_database.h"
 #include "engine/core/engine.h"
+#include "engine/render/render_system.h"
 #include "engine/core/log.h"
 #include "engine/core/matrix.h"
 #include "engine/render/gl/gl_api.h"
@@ -87,9 +87,9 @@ bool GlUiPass::Init(std::string& error) {
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = backend_.MakeTexture(1, 1, white, false);
     // The game's copy first, then the build's assets, then the system's font.
-    Engine* e = Engine::Current();
+    RenderSystem* rs = RenderSystem::Current();
     std::vector<std::string> candidates;
-    if (e && !e->Assets().Root().empty()) candidates.push_back(e->Assets().Root() + "/fonts/DejaVuSans.ttf");
+    if (rs && !rs->AssetRoot().empty()) candidates.push_back(rs->AssetRoot() + "/fonts/DejaVuSans.ttf");
 #ifdef ARENA_SOURCE_ASSETS
     candidates.push_back(std::string(ARENA_SOURCE_ASSETS) + "/fonts/DejaVuSans.ttf");
 #endif
