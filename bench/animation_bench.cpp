@@ -138,16 +138,7 @@ void BM_AnimatorUpdate20(benchmark::State& state) {
             std::string path = bone;
             eng::SceneObject* parent = root;
             size_t slash = path.rfind('/');
-            if (slash != std::string::npos) {
-                std::string up = path.substr(0, slash);
-                size_t pos = 0;
-                while (parent && pos <= up.size()) {
-                    size_t end = up.find('/', pos);
-                    if (end == std::string::npos) end = up.size();
-                    parent = parent->FindChild(std::string_view(up).substr(pos, end - pos));
-                    pos = end + 1;
-                }
-            }
+            if (slash != std::string::npos) parent = root->FindDescendant(std::string_view(path).substr(0, slash));
             engine.CreateObject(slash == std::string::npos ? path : path.substr(slash + 1), parent);
         }
         auto* steps = root->AddComponent<BenchFootsteps>();

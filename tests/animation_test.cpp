@@ -117,15 +117,7 @@ struct Rig {
     Animator* anim = nullptr;
 
     SceneObject* Find(const std::string& path) const {
-        SceneObject* o = root;
-        size_t pos = 0;
-        while (o && pos <= path.size()) {
-            size_t end = path.find('/', pos);
-            if (end == std::string::npos) end = path.size();
-            o = o->FindChild(std::string_view(path).substr(pos, end - pos));
-            pos = end + 1;
-        }
-        return o;
+        return root->FindDescendant(path);
     }
     Vec3 Pos(const std::string& path) const { return Find(path)->transform().LocalPosition(); }
     float Normalized() const { return anim->GetCurrentStateInfo().normalizedTime; }

@@ -293,15 +293,7 @@ template <class T> T* Get(eng::Engine& e, const std::string& path, int index = 0
 }
 
 eng::SceneObject* ChildByPath(eng::SceneObject* root, const std::string& relative) {
-    eng::SceneObject* o = root;
-    size_t pos = 0;
-    while (o && pos <= relative.size()) {
-        size_t end = relative.find('/', pos);
-        if (end == std::string::npos) end = relative.size();
-        o = o->FindChild(std::string_view(relative).substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return o;
+    return root->FindDescendant(relative);
 }
 
 // Binds a JSON object of fields onto an owner the way a component entry does; the error text or "".
@@ -923,7 +915,6 @@ TEST_F(AssetsResources, MissingRecordIsRetriedOnceTheFileAppears) {
     TempAssets dir;
     dir.Write("project.json", kProject);
     app::Runtime runtime(dir.Root());
-    eng::Engine& engine = runtime.engine();
     EXPECT_EQ(eng::Resources::Load<AssetsTuning>("later"), nullptr);
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find(dir.Root() + "/resources/later.json: cannot be opened"), std::string::npos)

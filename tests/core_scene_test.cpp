@@ -96,4 +96,32 @@ TEST_F(SceneLoads, SurvivorsKeepStateRoutinesAndComeFirst) {
     EXPECT_EQ(recorders[1]->label, "b");
 }
 
+// One reading of "A/B" paths for lookups from the world's roots and from an object.
+TEST(ScenePaths, NameDescendantsByChildNames) {
+    test::World world;
+    eng::SceneObject* root = world.engine.CreateObject("Root");
+    eng::SceneObject* body = world.engine.CreateObject("Body", root);
+    eng::SceneObject* arm = world.engine.CreateObject("Arm", body);
+    struct Case {
+        const char* path;
+        eng::SceneObject* fromRoot;  // root->FindDescendant(path)
+        eng::SceneObject* fromWorld;  // FindByPath("/Root/" + path)
+    };
+    const Case cases[] = {
+        {"", root, nullptr},  // "/Root/" has an empty last name
+        {"Body", body, body},
+        {"Body/Arm", arm, arm},
+        {"Body/Leg", nullptr, nullptr},
+        {"Body//Arm", nullptr, nullptr},
+        {"Body/Arm/", nullptr, nullptr},
+        {"Arm", nullptr, nullptr},  // children only, not any descendant
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(root->FindDescendant(c.path), c.fromRoot) << "'" << c.path << "'";
+        EXPECT_EQ(world.engine.FindByPath(std::string("/Root/") + c.path), c.fromWorld) << "'" << c.path << "'";
+    }
+    EXPECT_EQ(world.engine.FindByPath("/Root"), root);
+    EXPECT_EQ(world.engine.FindByPath("Root"), nullptr) << "world paths start at a root";
+}
+
 }  // namespace

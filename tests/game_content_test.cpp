@@ -56,15 +56,7 @@ constexpr float kTol = 0.02f;
 
 // The object at a relative path of child names ("Rig/Body/Arm_L"); "" is the object itself.
 SceneObject* FindPath(SceneObject* from, const std::string& path) {
-    SceneObject* o = from;
-    size_t pos = 0;
-    while (o && pos < path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        o = o->FindChild(path.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return o;
+    return from->FindDescendant(path);
 }
 
 bool IsUnder(const SceneObject* o, const SceneObject* root) {

@@ -10,6 +10,7 @@
 #include "game/arena/fence.h"
 #include "support/game_parts_world.h"
 #include "support/physics_fixture.h"
+#include "support/expect_near.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ using eng::Vec3;
 using game::Activity;
 using game::Block;
 
-void ExpectNear(Vec3 a, Vec3 b, float tol, const std::string& what = "") {
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using test::ExpectNear;
 
 class GamePartsBlock : public test::GamePartsTest {
 protected:

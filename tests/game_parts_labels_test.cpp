@@ -6,17 +6,14 @@
 #include "engine/core/time.h"
 #include "engine/ui/world_text_label.h"
 #include "support/game_parts_world.h"
+#include "support/expect_near.h"
 
 namespace {
 
 using eng::Vec3;
 using game::Activity;
 
-void ExpectNear(Vec3 a, Vec3 b, float tol, const std::string& what = "") {
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using test::ExpectNear;
 
 // ---------------------------------------------------------------- name label
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/time.h"
 #include "support/game_parts_world.h"
+#include "support/expect_near.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ using game::Block;
 
 constexpr double kDt = 0.01;
 
-void ExpectNear(Vec3 a, Vec3 b, float tol, const std::string& what = "") {
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using test::ExpectNear;
 
 class GamePartsStack : public test::GamePartsTest {
 protected:

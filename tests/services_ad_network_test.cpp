@@ -18,6 +18,7 @@
 #include "platform/services/service_recorder.h"
 #include "platform/services/services.h"
 #include "support/harness.h"
+#include "support/services_fixture.h"
 
 namespace eng {
 namespace {
@@ -62,16 +63,11 @@ private:
     std::vector<std::string> pending_;
 };
 
-class ServicesAdNetwork : public ::testing::Test {
+class ServicesAdNetwork : public test::ServicesTest {
 protected:
     void SetUp() override {
-        Services::Reset();
-        MainThreadQueue::Clear();
+        ServicesTest::SetUp();
         Services::InstallRecorder(record.get());
-    }
-    void TearDown() override {
-        Services::Reset();
-        MainThreadQueue::Clear();
     }
     std::unique_ptr<ServiceRecorder> record = ServiceRecorder::InMemory();
     test::World world;

@@ -25,6 +25,7 @@
 #include "platform/services/services.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/services_fixture.h"
 
 namespace eng {
 namespace {
@@ -210,16 +211,11 @@ int ClosedPort() {
 
 std::string RefusedUrl() { return "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"; }
 
-class ServicesHttp : public ::testing::Test {
+class ServicesHttp : public test::ServicesTest {
 protected:
     void SetUp() override {
-        Services::Reset();
-        MainThreadQueue::Clear();
+        ServicesTest::SetUp();
         ASSERT_TRUE(server.Ok());
-    }
-    void TearDown() override {
-        Services::Reset();
-        MainThreadQueue::Clear();
     }
 
     // Frames until the request is done (the service pump advances it), at most ~3 s.

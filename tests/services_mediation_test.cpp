@@ -21,6 +21,7 @@
 #include "platform/services/service_recorder.h"
 #include "platform/services/services.h"
 #include "support/harness.h"
+#include "support/services_fixture.h"
 
 namespace eng {
 namespace {
@@ -91,16 +92,11 @@ SimMediationOptions Headless() {
     return o;
 }
 
-class ServicesMediation : public ::testing::Test {
+class ServicesMediation : public test::ServicesTest {
 protected:
     void SetUp() override {
-        Services::Reset();
-        MainThreadQueue::Clear();
+        ServicesTest::SetUp();
         Services::InstallRecorder(record.get());
-    }
-    void TearDown() override {
-        Services::Reset();
-        MainThreadQueue::Clear();
     }
 
     // Loads a unit and runs frames until it is ready.

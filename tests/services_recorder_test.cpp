@@ -21,6 +21,7 @@
 #include "platform/services/services.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
+#include "support/services_fixture.h"
 
 namespace eng {
 namespace {
@@ -45,16 +46,14 @@ std::string Joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-class ServicesRecorder : public ::testing::Test {
+class ServicesRecorder : public test::ServicesTest {
 protected:
     void SetUp() override {
-        Services::Reset();
-        MainThreadQueue::Clear();
+        ServicesTest::SetUp();
         savedDataDir_ = App::DataDir();
     }
     void TearDown() override {
-        Services::Reset();
-        MainThreadQueue::Clear();
+        ServicesTest::TearDown();
         App::SetDataDir(savedDataDir_);
     }
     std::unique_ptr<ServiceRecorder> memory = ServiceRecorder::InMemory();

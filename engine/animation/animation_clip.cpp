@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/animation/anim_json.h"
+#include "engine/assets/asset_name.h"
 
 namespace eng {
 
@@ -32,13 +33,6 @@ Segment Locate(const std::vector<float>& times, float t) {
     float span = times[size_t(i) + 1] - times[size_t(i)];
     float u = span > 0 ? (t - times[size_t(i)]) / span : 1.0f;
     return {size_t(i), size_t(i) + 1, Clamp01(u)};
-}
-
-std::string BaseName(const std::string& file) {
-    size_t slash = file.rfind('/');
-    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
-    if (base.size() > 5 && base.compare(base.size() - 5, 5, ".json") == 0) base.resize(base.size() - 5);
-    return base;
 }
 
 void ReadTrack(const Json& j, AnimationTrack& track, float length, ReadContext& c) {
@@ -156,7 +150,7 @@ bool AnimationTrack::SampleActive(float t) const {
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, ReadContext& c) {
-    return Parse(j, c, BaseName(c.File()));
+    return Parse(j, c, AssetBaseName(c.File()));
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Parse(const Json& j, ReadContext& c, std::string name) {

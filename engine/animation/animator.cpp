@@ -246,16 +246,7 @@ void Animator::Play(uint32_t stateId, std::string_view nameForLog) {
 // ---------------------------------------------------------------- binding
 
 SceneObject* Animator::Resolve(const std::string& path) const {
-    SceneObject* o = &object();
-    if (path.empty()) return o;
-    size_t pos = 0;
-    while (o && pos <= path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        o = o->FindChild(std::string_view(path).substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return o;
+    return object().FindDescendant(path);
 }
 
 void Animator::Bind() {

@@ -5,18 +5,12 @@
 
 #include "engine/animation/anim_json.h"
 #include "engine/animation/name_hash.h"
+#include "engine/assets/asset_name.h"
 #include "engine/assets/asset_database.h"
 
 namespace eng {
 
 namespace {
-
-std::string BaseName(const std::string& file) {
-    size_t slash = file.rfind('/');
-    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
-    if (base.size() > 5 && base.compare(base.size() - 5, 5, ".json") == 0) base.resize(base.size() - 5);
-    return base;
-}
 
 int Lookup(const std::vector<std::pair<uint32_t, int>>& index, uint32_t hash) {
     auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(hash, -1));
@@ -143,7 +137,7 @@ void AnimatorController::Index() {
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, ReadContext& c) {
-    return Parse(j, c, BaseName(c.File()));
+    return Parse(j, c, AssetBaseName(c.File()));
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& j, ReadContext& c, std::string name) {

@@ -4,6 +4,7 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
+#include "engine/core/object_path.h"
 
 namespace eng {
 
@@ -41,30 +42,29 @@ SceneObject* UniqueChild(const SceneObject& parent, std::string_view name, int& 
 }
 
 SceneObject* WalkRelative(SceneObject* from, std::string_view rest, const std::string& path, std::string& error) {
+    // "./" and "./A/" name the same objects as "." and "./A".
+    if (rest.empty()) return from;
+    if (rest.back() == '/') rest.remove_suffix(1);
     SceneObject* current = from;
-    size_t pos = 0;
-    while (pos < rest.size()) {
-        size_t end = rest.find('/', pos);
-        if (end == std::string_view::npos) end = rest.size();
-        std::string_view part = rest.substr(pos, end - pos);
+    const bool found = ForEachPathPart(rest, [&](std::string_view part) {
         if (part.empty()) {
             error = "malformed path '" + path + "'";
-            return nullptr;
+            return false;
         }
         int count = 0;
         SceneObject* next = UniqueChild(*current, part, count);
         if (!next) {
             error = "unresolved reference '" + path + "': no child '" + std::string(part) + "' under '" + current->Name() + "'";
-            return nullptr;
+            return false;
         }
         if (count > 1) {
             error = "ambiguous reference '" + path + "': " + std::to_string(count) + " children named '" + std::string(part) + "'";
-            return nullptr;
+            return false;
         }
         current = next;
-        pos = end + 1;
-    }
-    return current;
+        return true;
+    });
+    return found ? current : nullptr;
 }
 }  // namespace
 

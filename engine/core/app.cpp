@@ -38,8 +38,12 @@ void App::SetDisplay(int width, int height) {
 const std::string& App::DataDir() { return gDataDir; }
 void App::SetDataDir(std::string dir) { gDataDir = std::move(dir); }
 
-bool App::MakeDirs(const std::string& dir) {
-    if (dir.empty()) return false;
+bool App::MakeDirs(const std::string& dir, std::string* failedAt) {
+    if (dir.empty()) {
+        if (failedAt) failedAt->clear();
+        errno = ENOENT;
+        return false;
+    }
     std::string partial;
     size_t pos = 0;
     while (pos <= dir.size()) {
@@ -49,8 +53,13 @@ bool App::MakeDirs(const std::string& dir) {
         if (!partial.empty()) {
             struct stat st {};
             if (stat(partial.c_str(), &st) != 0) {
-                if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+                if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+                    if (failedAt) *failedAt = partial;
+                    return false;
+                }
             } else if (!S_ISDIR(st.st_mode)) {
+                if (failedAt) *failedAt = partial;
+                errno = ENOTDIR;
                 return false;
             }
         }

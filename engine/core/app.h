@@ -28,8 +28,10 @@ public:
     // --data-dir wins, then ENGINE_DATA_DIR, then $XDG_DATA_HOME/<appId> when that is an
     // absolute path, else $HOME/.local/share/<appId>. Empty when none can be made.
     static std::string ResolveDataDir(const std::string& appId, const std::string& flagValue);
-    // Creates a directory and its parents with mode 0700; false on failure.
-    static bool MakeDirs(const std::string& dir);
+    // Creates a directory and its parents with mode 0700; true when it exists as a directory.
+    // On failure *failedAt names the part that could not be made and errno says why (ENOTDIR
+    // when something other than a directory is in the way).
+    static bool MakeDirs(const std::string& dir, std::string* failedAt = nullptr);
 
     // Ends the frame loop after the current frame.
     static void Quit();

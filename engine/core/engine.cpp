@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
+#include "engine/core/object_path.h"
 
 namespace eng {
 
@@ -364,12 +365,8 @@ void Engine::FreeDestroyed() {
 
 SceneObject* Engine::FindByPath(const std::string& path) const {
     if (path.empty() || path[0] != '/') return nullptr;
-    size_t pos = 1;
     const SceneObject* current = nullptr;
-    while (pos <= path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        std::string_view part(path.data() + pos, end - pos);
+    const bool found = ForEachPathPart(std::string_view(path).substr(1), [&](std::string_view part) {
         const SceneObject* next = nullptr;
         if (!current) {
             for (const auto& o : objects_)
@@ -377,11 +374,10 @@ SceneObject* Engine::FindByPath(const std::string& path) const {
         } else {
             next = current->FindChild(part);
         }
-        if (!next) return nullptr;
         current = next;
-        pos = end + 1;
-    }
-    return const_cast<SceneObject*>(current);
+        return next != nullptr;
+    });
+    return found ? const_cast<SceneObject*>(current) : nullptr;
 }
 
 std::vector<SceneObject*> Engine::Roots() const {

@@ -1,6 +1,7 @@
 #include "engine/core/scene_object.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/object_path.h"
 
 namespace eng {
 
@@ -31,6 +32,16 @@ SceneObject* SceneObject::Child(int index) const {
 SceneObject* SceneObject::FindChild(std::string_view name) const {
     Transform* c = transform_.FindChild(name);
     return c ? &c->object() : nullptr;
+}
+
+SceneObject* SceneObject::FindDescendant(std::string_view path) const {
+    const SceneObject* o = this;
+    if (path.empty()) return const_cast<SceneObject*>(o);
+    ForEachPathPart(path, [&](std::string_view name) {
+        o = o->FindChild(name);
+        return o != nullptr;
+    });
+    return const_cast<SceneObject*>(o);
 }
 
 void SceneObject::SetActive(bool active) {

@@ -47,6 +47,9 @@ public:
     int ChildCount() const { return transform_.ChildCount(); }
     SceneObject* Child(int index) const;
     SceneObject* FindChild(std::string_view name) const;
+    // The descendant at a relative path of child names ("Rig/Body"); "" is this object. The first
+    // child of a name is taken at each step.
+    SceneObject* FindDescendant(std::string_view path) const;
 
     // Creation number; hooks and searches run in ascending order.
     uint64_t SceneOrder() const { return sceneOrder_; }

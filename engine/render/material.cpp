@@ -1,5 +1,7 @@
 #include "engine/render/material.h"
 
+#include "engine/assets/asset_name.h"
+
 namespace eng {
 
 namespace {
@@ -32,11 +34,7 @@ std::shared_ptr<Material> Material::FromJson(const Json& j, ReadContext& c) {
         else plain[it.key()] = it.value();
     }
     TypeInfoOf<Material>().ReadFields(m.get(), plain, c);
-    const std::string& file = c.File();
-    size_t slash = file.rfind('/');
-    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
-    if (base.size() > 5 && base.compare(base.size() - 5, 5, ".json") == 0) base.resize(base.size() - 5);
-    m->name = base;
+    m->name = AssetBaseName(c.File());
     return m;
 }
 

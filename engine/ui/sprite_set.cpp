@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/assets/asset_database.h"
+#include "engine/assets/asset_name.h"
 
 namespace eng {
 
@@ -59,13 +60,7 @@ std::shared_ptr<SpriteSet> SpriteSet::FromJson(const Json& j, ReadContext& c) {
     if (!j.is_object()) c.Expected("object", j);
     CheckKeys(j, c, {"image", "grid", "cells"});
     auto set = std::make_shared<SpriteSet>();
-    {
-        const std::string& file = c.File();
-        size_t slash = file.rfind('/');
-        std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
-        if (base.size() > 5 && base.compare(base.size() - 5, 5, ".json") == 0) base.resize(base.size() - 5);
-        set->name = base;
-    }
+    set->name = AssetBaseName(c.File());
     if (!j.contains("image")) c.Fail("a sprite set needs an \"image\"");
     {
         auto scope = c.Key("image");

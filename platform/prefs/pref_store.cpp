@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -184,30 +185,13 @@ void PutLe32(unsigned char out[4], uint32_t value) {
     out[3] = static_cast<unsigned char>(value >> 24);
 }
 
-// Creates dir and any missing parents with mode 0700.
+// Creates dir and any missing parents with mode 0700; the reason names the part that failed.
 bool MakeDirectories(const std::string& dir, std::string& reason) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return true;
-        reason = Str(Printable(dir), " exists and is not a directory");
-        return false;
-    }
-    std::filesystem::path path(dir);
-    std::filesystem::path partial;
-    for (const auto& part : path) {
-        partial /= part;
-        if (part.empty() || part == "/") continue;
-        std::string current = partial.string();
-        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST) {
-            reason = Str("cannot create ", Printable(current), ": ", std::strerror(errno));
-            return false;
-        }
-    }
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        reason = Str("cannot create ", Printable(dir));
-        return false;
-    }
-    return true;
+    std::string failed;
+    if (App::MakeDirs(dir, &failed)) return true;
+    if (errno == ENOTDIR && !failed.empty()) reason = Str(Printable(failed), " exists and is not a directory");
+    else reason = Str("cannot create ", Printable(failed.empty() ? dir : failed), ": ", std::strerror(errno));
+    return false;
 }
 
 bool Exists(const std::string& path) {

@@ -1,1 +1,0 @@
-// The game's own components land here as they are written.
