@@ -75,6 +75,10 @@ void ActivityState::FacingTurn(eng::Vec3 away) {
     p->body->MoveRotation(eng::Quat::Euler(0.0f, t.EulerAngles().y - s, 0.0f));
 }
 
+void ActivityState::SetKnockedDown(bool down) {
+    if (CharacterPhysics* p = physics()) p->knockedDown_ = down;
+}
+
 bool ActivityState::Debounce(int64_t& lastFrame) {
     const int64_t now = eng::Time::Frame();
     if (now < lastFrame + 2) return false;

@@ -85,6 +85,9 @@ protected:
     // then stores the frame number.
     static bool Debounce(int64_t& lastFrame);
 
+    // The one way a state changes whether its character lies knocked down.
+    void SetKnockedDown(bool down);
+
 private:
     eng::Ref<CharacterPhysics> physics_;
 };

@@ -32,15 +32,6 @@ class CharacterKick;
 class GameSettings;
 class KickTarget;
 
-class IdleState;
-class MoveState;
-class PushedState;
-class StandUpState;
-class KickState;
-class BottomKickState;
-class CelebrateState;
-class FallState;
-
 // The character's activities, one state class each (game/characters/states/).
 enum class Activity : int {
     Idle = 0,        // IdleState
@@ -126,16 +117,8 @@ public:
     }
 
 private:
-    // Only the activity states write knockedDown.
+    // Only the activity states write knockedDown, through ActivityState::SetKnockedDown.
     friend class ActivityState;
-    friend class IdleState;
-    friend class MoveState;
-    friend class PushedState;
-    friend class StandUpState;
-    friend class KickState;
-    friend class BottomKickState;
-    friend class CelebrateState;
-    friend class FallState;
 
     // The current state raised OnFallenDown (the character entered a "Hole"): credit the last
     // attacker, log "Fall" + name, switch the leg trails off, switch to Fall, then raise

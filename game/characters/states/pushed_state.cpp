@@ -15,9 +15,9 @@ void PushedState::Enter() {
     states::SetBool(p, movingHash, false);
     if (p->body) p->body->SetVelocity({});
     settings = GameSettings::instance();
-    if (!p->knockedDown_) p->knockedDown_ = ShouldKnockDown();
+    if (!p->knockedDown()) SetKnockedDown(ShouldKnockDown());
     ApplyPush();
-    if (p->knockedDown_) return;
+    if (p->knockedDown()) return;
     ChooseBrakingAnimation();
     if (p->character) p->character->ThrowBlock(p->pushForce.Normalized());
 }
@@ -35,8 +35,8 @@ void PushedState::PhysicsTick() {
     }
     const float endSpeed = settings ? settings->wakeUpStartSpeed : 0.0f;
     if (body->Velocity().SqrMagnitude() < endSpeed) {
-        if (!p->knockedDown_) ClearBraking();
-        p->SetActivity(p->knockedDown_ ? Activity::StandUp : nextActivity);
+        if (!p->knockedDown()) ClearBraking();
+        p->SetActivity(p->knockedDown() ? Activity::StandUp : nextActivity);
     }
 }
 
@@ -45,11 +45,11 @@ void PushedState::HandlePush(Character* attacker, eng::Vec3 force) {
     CharacterPhysics* p = physics();
     if (attacker) p->lastAttacker = attacker;
     p->pushForce = force;
-    if (!p->knockedDown_) {
-        p->knockedDown_ = attacker && ShouldKnockDown();
+    if (!p->knockedDown()) {
+        SetKnockedDown(attacker && ShouldKnockDown());
         ApplyPush();
     }
-    if (p->knockedDown_) return;
+    if (p->knockedDown()) return;
     if (!attacker) {
         ClearBraking();
         return;
@@ -79,7 +79,7 @@ float PushedState::GetKnockDownDistance() {
 
 void PushedState::ApplyPush() {
     CharacterPhysics* p = physics();
-    if (!p->knockedDown_) {
+    if (!p->knockedDown()) {
         if (p->body) p->body->SetConstraints(eng::Constraints::FreezeRotation);
         return;
     }

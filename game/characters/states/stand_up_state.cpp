@@ -87,7 +87,7 @@ void StandUpState::OnBlockHit(Block* block, eng::Vec3 normal) {
 void StandUpState::HandleWakeUpFinished() {
     if (!states::IsCurrent(this)) return;
     CharacterPhysics* p = physics();
-    p->knockedDown_ = false;
+    SetKnockedDown(false);
     if (p->animationsEvents)
         p->animationsEvents->OnWakeUpAnimationFinished.Unsubscribe(Self<StandUpState>(),
                                                                    &StandUpState::HandleWakeUpFinished);
