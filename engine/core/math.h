@@ -86,7 +86,7 @@ struct Quat {
     constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 
     static constexpr Quat Identity() { return {0, 0, 0, 1}; }
-    // (n·sin(θ/2), cos(θ/2)); the axis is normalised, a zero axis gives identity.
+    // The axis need not be of unit length; a zero axis gives identity.
     static Quat AngleAxis(float degrees, Vec3 axis);
     // Ry(y)·Rx(x)·Rz(z): Z applied first, then X, then Y.
     static Quat Euler(float x, float y, float z);

@@ -56,9 +56,9 @@ public:
     Vec3 Right() const { return Rotation() * Vec3::Right(); }
     Vec3 Up() const { return Rotation() * Vec3::Up(); }
 
-    // position := point + q·(position − point), rotation := q·rotation, q = AngleAxis(deg, axis).
+    // Turns about a world axis through `point`; the position swings round with the turn.
     void RotateAround(Vec3 point, Vec3 axis, float degrees);
-    // rotation := rotation·AngleAxis(deg, localAxis).
+    // Turns in place about an axis given in the object's own frame.
     void Rotate(Vec3 localAxis, float degrees);
     void Translate(Vec3 worldDelta) { SetPosition(Position() + worldDelta); }
     // Turns forward towards target with up as close to worldUp as possible.

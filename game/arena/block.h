@@ -39,8 +39,6 @@ class BlockAnimationEvents : public eng::Component {
 public:
     eng::Event<> OnJumpAnimationFinished;
 
-    // Animation event of the jump clip; raises OnJumpAnimationFinished (nothing without
-    // subscribers).
     void JumpAnimationEnd();
 
     static void Describe(eng::Fields<BlockAnimationEvents>& f) {
@@ -73,30 +71,28 @@ public:
     bool hasOwner() const { return hasOwner_; }
     bool alive() const { return alive_; }      // false for good once it entered a "Hole"
     bool jumping() const { return jumping_; }  // from JumpOnStack to the end of the jump clip
-    float speed() const;                       // length of the body's velocity
-    float pushForce() const;                   // GameSettings::instance()->blockPushForce, read each call
+    float speed() const;
+    float pushForce() const;                   // the same for every block, read at each call
 
     // ---- operations ----
-    // Becomes carried by `character`: owned, body frozen (constraints 126) with mass 0.0001,
-    // then character->AddBlock(this).
+    // The block rides frozen and almost massless; it joins the character's stack last.
     void SetOwner(Character* character);
-    // Stores the throw (position = world start, aim = direction with its strength) and marks
-    // the release pending; the throw happens in the next physics step.
+    // `aim` carries the throw's strength in its length. The throw is only recorded here; it
+    // happens at the next physics step.
     void Throw(eng::Vec3 position, eng::Vec3 aim);
-    // Marks the release pending (a scatter unless a throw is pending too).
+    // Also deferred to the next physics step: a scatter, unless a throw is pending too.
     void Free();
-    // jumping := true and fires the animator trigger "Jump".
     void JumpOnStack();
-    // meshRenderer takes the material.
     void SetColor(const std::shared_ptr<eng::Material>& material);
-    // meshRenderer takes defaultSkyColor, whatever the environment id.
+    // The environment id is ignored: a block always takes defaultSkyColor.
     void SetEnvironment(const std::string& environment);
 
     // ---- engine hooks ----
-    void OnCreate() override;                                 // body, settings, jump-end subscription
-    void OnPhysicsStep() override;                            // the deferred release
-    void OnCollisionBegin(const eng::Collision& collision) override;  // the contact rule
-    void OnTriggerEnter(eng::Collider& other) override;       // the hole rule
+    void OnCreate() override;
+    void OnPhysicsStep() override;  // the deferred release
+    // A free block joins a standing character, and bounces off a lying one or a fence.
+    void OnCollisionBegin(const eng::Collision& collision) override;
+    void OnTriggerEnter(eng::Collider& other) override;
 
     static void Describe(eng::Fields<Block>& f) {
         f.Field("defaultSkyColor", &Block::defaultSkyColor)
@@ -107,7 +103,7 @@ public:
     }
 
 private:
-    void HandleJumpFinished();  // jumping := false
+    void HandleJumpFinished();
 
     bool hasOwner_ = false;
     bool alive_ = true;

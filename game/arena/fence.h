@@ -7,7 +7,7 @@ namespace game {
 
 class Fence : public eng::Component {
 public:
-    // GameSettings::instance()->fencePushForce, read at every call (the same for every fence).
+    // The same for every fence.
     float pushForce() const;
 };
 

@@ -25,15 +25,14 @@ struct RotationStep {
 
 class FenceRotator : public eng::Component {
 public:
-    // The rotations to choose from; the cycle needs at least two.
+    // The rotations to choose from; a single entry simply repeats.
     std::vector<RotationStep> rotationSteps;
 
-    // The rotation cycle: draw an entry, wait its delay, turn for its duration (checked at
-    // once and then at the end of every frame), draw a different entry, and so on forever.
-    // Its stepIndex and stepStartTime are the routine's own locals.
+    // Endless, and never the same entry twice in a row while there is a choice; each entry
+    // waits its delay before it turns.
     eng::Routine RotateSteps();
 
-    void OnStart() override;  // starts RotateSteps()
+    void OnStart() override;
 
     static void Describe(eng::Fields<FenceRotator>& f) {
         f.Field("rotationSteps", &FenceRotator::rotationSteps);

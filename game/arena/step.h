@@ -21,16 +21,13 @@ public:
     eng::Tween fadeTween;                      // the running fade, or empty
     GameSettings* settings = nullptr;          // taken when the footprint first wakes
 
-    // Colours its own material black at alpha 0.1, moves to the world pose, detaches from
-    // its parent (keeping the world pose), activates itself and starts Expire().
     void ShowAt(eng::Vec3 position, eng::Quat rotation);
-    // Waits stepsLifeTimeDuration, then fades the alpha to 0 over stepsDisappearDuration
-    // with Hide as the completion callback (stored in fadeTween).
+    // The footprint's life: faint for stepsLifeTimeDuration, then fading out over
+    // stepsDisappearDuration.
     eng::Routine Expire();
-    // Deactivates the footprint and clears fadeTween.
     void Hide();
 
-    void OnCreate() override;   // first wake: settings := GameSettings::instance()
+    void OnCreate() override;
     void OnDestroy() override;  // kills a running fade without completing it
 
 private:

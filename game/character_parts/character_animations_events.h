@@ -31,14 +31,15 @@ public:
     eng::Event<> OnLeftLegStep;
     eng::Event<> OnRightLegStep;
 
-    // ---- animation-event receivers ----
-    void KickAnimationFinished();                // OnKickAnimationFinished
-    void WakeUpAnimationFinished();              // OnWakeUpAnimationFinished
-    void BottomKickAnimationAchievedKeyFrame();  // OnBottomKickAnimationAchievedKeyFrame
-    void WinAnimationFinished();                 // OnWinAnimationFinished
-    void LeftLegOnGround();                      // OnLeftLegStep
-    void RightLegOnGround();                     // OnRightLegStep
-    // OnLeftLegStep, then OnRightLegStep. Also called by the move state on entry.
+    // ---- animation-event receivers, each raising its event ----
+    void KickAnimationFinished();
+    void WakeUpAnimationFinished();
+    void BottomKickAnimationAchievedKeyFrame();
+    void WinAnimationFinished();
+    void LeftLegOnGround();
+    void RightLegOnGround();
+    // Left step first. Also called by the move state on entry: a run starts with both feet
+    // on the ground.
     void BothLegOnGround();
 
     static void Describe(eng::Fields<CharacterAnimationsEvents>& f) {

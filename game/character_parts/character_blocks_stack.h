@@ -50,20 +50,20 @@ public:
     void color(const std::shared_ptr<eng::Material>& material);
     void SetEnvironment(const std::string& environment);
     void ActivateBend();
-    // Parents, places, names, colours and hides the block, queues its jump, and starts the
-    // jump routine when it is the only waiting block and the stack is active.
+    // The block stays hidden until its turn to jump on. One jump routine works through the
+    // whole queue, so only the first block of an empty queue starts it.
     void Push(Block* block);
     // Throws the top block from throwOrigin along the direction; nothing when empty.
     void Pop(eng::Vec3 throwDirection);
     // Releases every block, top down, and empties the queue.
     void Clear();
-    // Makes `amount` copies of blockPrefab, each given the environment and then this
-    // stack's character as owner (so each comes back through Character::AddBlock and Push).
+    // Makes `amount` new blocks. They reach the stack only through their owner
+    // (Character::AddBlock, then Push), so the crown and the height events follow.
     void Fill(int amount);
 
     // ---- engine hooks ----
-    void OnCreate() override;  // character and settings
-    void OnEnable() override;  // StartBlockJumps when exactly one block waits
+    void OnCreate() override;
+    void OnEnable() override;  // a block pushed while the stack was inactive jumps on now
     void OnFrame() override;   // lay out the column and sway it
 
     static void Describe(eng::Fields<CharacterBlocksStack>& f) {
@@ -72,11 +72,11 @@ public:
     }
 
 private:
-    // Head renderer under the block's first child's first child: material 0 := the owner's
-    // colour; then the visor colours (released: white head, black visor; else default visor).
+    // A block on the stack wears the owner's colour and the default visor; a released one a
+    // white head and a black visor.
     void SetVisor(eng::SceneObject* block, bool released);
     void StartBlockJumps();
-    // Shows the waiting blocks one by one, blockJumpDelay apart. jumpingBlock is its local.
+    // Shows the waiting blocks one by one, blockJumpDelay apart.
     eng::Routine BlockJumpRoutine();
 };
 

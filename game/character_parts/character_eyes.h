@@ -32,13 +32,12 @@ public:
     // The characters' root objects within the radius, in the overlap test's order, own
     // character skipped; with ignoreFieldOfView false only those in view.
     std::vector<eng::SceneObject*> FindTargets(float radius, bool ignoreFieldOfView);
-    // Angle between (target - self) and minus self's forward axis at most half the
-    // settings' characterFieldOfView.
+    // characterFieldOfView is the whole opening angle, centred on the facing.
     bool InFieldOfView(const eng::SceneObject* target) const;
     // A uniformly drawn entry of FindTargets, or null.
     eng::SceneObject* PickRandomTarget(float radius, bool ignoreFieldOfView);
 
-    void OnCreate() override;  // selfTransform
+    void OnCreate() override;
 
     static void Describe(eng::Fields<CharacterEyes>& f) { f.Field("origin", &CharacterEyes::origin); }
 };

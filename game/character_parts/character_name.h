@@ -20,8 +20,8 @@ public:
     // The text of the world text label on this object (rich text: bots carry a flag sprite).
     void Set(const std::string& text);
 
-    void OnCreate() override;      // character, anchor, detach keeping the world pose
-    void OnAfterFrame() override;  // follow the anchor
+    void OnCreate() override;
+    void OnAfterFrame() override;  // follow the anchor, once the frame's motion is done
 };
 
 }  // namespace game

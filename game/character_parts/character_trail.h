@@ -24,14 +24,13 @@ public:
 
     int nextStep = 0;  // ring index of the next footprint
 
-    // Step-event handlers: ray from 1 above the foot, 2 down, layer "Arena"; a hit places a
-    // footprint at the foot.
     void OnLeftStep();
     void OnRightStep();
-    // Shows steps[nextStep] at (x, 0.05, z) turned by the trail's yaw, then advances the ring.
+    // The ring's oldest footprint moves to the new place.
     void PlaceStep(eng::Vec3 position);
 
-    void OnStart() override;  // subscribes OnLeftStep, then OnRightStep; never unsubscribes
+    // Never unsubscribes: events hold the trail weakly and skip it once destroyed.
+    void OnStart() override;
 
     static void Describe(eng::Fields<CharacterTrail>& f) {
         f.Field("steps", &CharacterTrail::steps)

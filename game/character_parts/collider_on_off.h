@@ -8,8 +8,8 @@ namespace game {
 
 class Collider_OnOff : public eng::StateBehaviour {
 public:
-    void OnStateEnter(eng::Animator& animator, const eng::StateInfo& state, int layer) override;  // on
-    void OnStateExit(eng::Animator& animator, const eng::StateInfo& state, int layer) override;   // off
+    void OnStateEnter(eng::Animator& animator, const eng::StateInfo& state, int layer) override;
+    void OnStateExit(eng::Animator& animator, const eng::StateInfo& state, int layer) override;
 };
 
 }  // namespace game

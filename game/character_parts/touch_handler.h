@@ -17,7 +17,8 @@ public:
     // Pixels (x right, y up, z 0): the press point before a drag, then the latest position.
     eng::Vec3 touchPosition() const { return touchPosition_; }
 
-    void OnFrame() override;  // UpdateMouse when a mouse is present, else UpdateTouch
+    // A mouse, when present, is the pointer; touches are then ignored.
+    void OnFrame() override;
 
 private:
     void UpdateMouse();

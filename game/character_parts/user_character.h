@@ -17,21 +17,20 @@ public:
     bool followCamera = true;                 // the camera follows only while set
     float cameraLevel = 0.0f;                 // smoothed stack level behind the camera distance
 
-    // Camera following on, activity Idle, name label shown. Called by the revive flow after
-    // it has placed the character.
+    // Called by the revive flow after it has placed the character, which then waits in
+    // Idle until play resumes.
     void Revive();
 
     // ---- Character slots ----
-    // Character's creation step, then cameraLevel := height().
     void OnCreate() override;
-    // followCamera := false, then Character's.
+    // The camera stops before the fall is announced.
     void HandleFallenDown(int carriedBlocks) override;
-    // Character's, one camera step, then followCamera := false.
+    // The camera takes one last step, then stays where the win found it.
     void SetWinner() override;
-    // Character's (nothing), then one rigid haptic impact.
     void HandleKickAtVictim() override;
 
-    void OnAfterFrame() override;  // CameraStep
+    // After the frame's motion, so the camera sees where the character ended up.
+    void OnAfterFrame() override;
 
     static void Describe(eng::Fields<UserCharacter>& f) {
         f.Base<Character>()
@@ -40,8 +39,8 @@ public:
     }
 
 private:
-    // The follow camera: steps cameraLevel towards height - 5 and puts mainCamera at
-    // cameraTarget + (0, K, -K). Does nothing while followCamera is off.
+    // The camera climbs and backs off as the stack grows, by one fixed step of cameraLevel
+    // per frame, always looking down at 45 degrees from behind the target.
     void CameraStep();
 };
 

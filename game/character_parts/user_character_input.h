@@ -18,12 +18,12 @@ public:
     eng::Vec3 joystickAnchor{};           // pixels; squared length below 0.001: no anchor
     GameSettings* settings = nullptr;     // taken at creation
 
-    // Zero, or a unit vector with y = 0: (d.x, 0, d.y) with d = normalised (anchor - finger).
+    // Zero, or a unit vector in the ground plane (screen x to world x, screen y to world z).
     eng::Vec3 movingDirection() override;
     // Nothing: the anchor stays through a kick or a push.
     void Clear() override;
 
-    void OnCreate() override;  // settings
+    void OnCreate() override;
 
     static void Describe(eng::Fields<UserCharacterInput>& f) {
         f.Field("touchHandler", &UserCharacterInput::touchHandler);

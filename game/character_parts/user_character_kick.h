@@ -30,22 +30,22 @@ public:
     eng::Ref<eng::SceneObject> selfTransform;    // own object, taken at creation
     eng::Ref<CharacterEyes> eyes;                // own, taken at creation
 
-    // Null unless the finger lifted this frame; then a CharacterKickTarget at the contact
-    // victim or the best rival in reach, else a DirectionKickTarget in front.
+    // Null unless the finger lifted this frame; a release always kicks, into the air when
+    // nobody is in reach.
     std::shared_ptr<KickTarget> FindTarget() override;
 
     // A touching "Character" that lies knocked down while this one stands is a candidate.
     void ConsiderContact(const eng::Collision& collision);
     // Keeps the candidate with the smaller TargetAngle (ties keep the current one).
     void PreferContactVictim(CharacterPhysics* candidate);
-    // Angle at the world origin between the target's and the kicker's world positions
-    // (0 when either is at the origin).
+    // Not the bearing from the kicker: the angle at the world origin between the target's
+    // and the kicker's world positions (0 when either is at the origin).
     float TargetAngle(const eng::SceneObject* target) const;
 
-    void OnCreate() override;  // characterPhysics, selfTransform, eyes
-    void OnCollisionBegin(const eng::Collision& collision) override;  // ConsiderContact
-    void OnCollisionStay(const eng::Collision& collision) override;   // ConsiderContact
-    void OnCollisionEnd(const eng::Collision& collision) override;    // forget a victim that left
+    void OnCreate() override;
+    void OnCollisionBegin(const eng::Collision& collision) override;
+    void OnCollisionStay(const eng::Collision& collision) override;
+    void OnCollisionEnd(const eng::Collision& collision) override;  // forget a victim that left
 
     static void Describe(eng::Fields<UserCharacterKick>& f) {
         f.Field("touchHandler", &UserCharacterKick::touchHandler)

@@ -16,10 +16,9 @@ public:
     eng::Ref<eng::WorldTextLabel> amountShadow;  // the same text, drawn as its shadow
     int shownAmount = 0;
 
-    // Active: add n to the amount shown. Inactive: show n and start one pop (0.5 s delay,
-    // 1.2, 1, 1.05, 1 in scale, then HideLabel).
+    // While a pop is showing, n adds to its amount; otherwise a new pop starts with n and
+    // hides the label when it ends.
     void Show(int n);
-    // Deactivates the label's object.
     void HideLabel();
 
     static void Describe(eng::Fields<VictimAddedAnimation>& f) {
@@ -28,7 +27,7 @@ public:
     }
 
 private:
-    void SetTexts();  // "+{0} Power" with shownAmount on both labels
+    void SetTexts();
 
     eng::Tween pop_;  // the running pop, if any
 };

@@ -53,7 +53,7 @@ public:
     virtual bool AttackAllowed() { return true; }
     virtual void Tick() {}
     virtual void PhysicsTick() {}
-    // Base: when attacker is not null, attacker->HandleKickAtVictim(). Every override calls it.
+    // The base tells the attacker (if any) that its push landed. Every override calls it.
     virtual void HandlePush(Character* attacker, eng::Vec3 force);
     virtual void ContinueAfterWin() {}
     virtual void OnWater() {}
@@ -76,13 +76,13 @@ protected:
         return std::static_pointer_cast<T>(shared_from_this());
     }
 
-    // The kick states' turn: rotates the body (a rotation move carried out by the physics
-    // step) to pitch 0, roll 0, and the yaw that points the forward axis along `away`
-    // (own position minus the target point), so the character faces the target.
+    // Turns the kicker upright to face its target. `away` is own position minus the target
+    // point, because a character faces along minus its forward axis. The turn is a body
+    // rotation move: it shows only after the coming physics step.
     void FacingTurn(eng::Vec3 away);
 
-    // A debounce counter accepts a hit when the frame number is at least counter + 2, and
-    // then stores the frame number.
+    // Contacts repeat on every physics step while bodies touch, so a hit of one kind counts
+    // at most every other frame. True when this one counts; lastFrame then remembers it.
     static bool Debounce(int64_t& lastFrame);
 
     // The one way a state changes whether its character lies knocked down.

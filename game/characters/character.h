@@ -111,55 +111,49 @@ public:
     GameSettings* gameSettings() const { return gameSettings_; }
     CharacterPhysics* physics() const { return physics_.get(); }
     int victimsTotal() const { return victimsTotal_; }
-    bool alive() const;            // physics()->attackAllowed()
-    bool knockedDown() const;      // physics()->knockedDown()
-    eng::Vec3 velocity() const;    // physics()->velocity()
-    int height() const;            // blocksStack->count() + 1
-    float kickForce() const;       // base + base * (height - 1) * characterKickBonusForBlocks
-    bool isCrownVisible() const;   // the crown object's own active flag
+    bool alive() const;            // false once fallen into a hole
+    bool knockedDown() const;
+    eng::Vec3 velocity() const;
+    int height() const;            // the character itself counts as one, plus its blocks
+    float kickForce() const;       // grows with every block carried (characterKickBonusForBlocks)
+    bool isCrownVisible() const;   // the crown's own active flag, whatever its parents
 
     // ---- operations ----
-    void SetName(const std::string& name);   // characterName->Set
-    void ShowName(bool show);                // name label object active or not
-    void ShowEyes(bool show);                // characterEyes active or not
-    void ShowCrown(bool show);               // crown active or not
-    // head and bag, the stack's colour for later blocks, and block_bag then block_Head
-    // (looked up under the stack's parent when one is missing).
+    void SetName(const std::string& name);
+    void ShowName(bool show);
+    void ShowEyes(bool show);
+    void ShowCrown(bool show);
+    // Also the colour of blocks stacked later, and of the head-block parts (found through
+    // SetupBlockHead when the scene left them unset).
     void SetColor(const std::shared_ptr<eng::Material>& material);
-    // appearance->SetEnvironment, then the stack's SetEnvironment.
     void SetEnvironment(const std::string& environment);
-    // block_Head := first skinned mesh renderer, block_bag := first mesh renderer, at or
-    // below `root` (active objects, depth first); true when both were found. Null: false.
+    // Finds the head-block parts at or below `root` (active objects only, depth first);
+    // true when both were found.
     bool SetupBlockHead(eng::SceneObject* root);
-    // Move activity, isMoveAllowed, the stack's ActivateBend.
+    // The match has started: the character runs.
     void LetMove();
-    // victimsTotal += 1, physics()->AddPower(power), the stack's Fill(blocksForKill).
+    // A kill: counted, rewarded with power and blocksForKill new blocks.
     void IncreaseVictims(int power);
-    // The stack's Fill(amount).
     void FillStack(int amount);
-    // physics()->ContinueAfterWin().
     void ContinueAfterWin();
-    // Push onto the stack, crown onto the block's first child, "+1 Power" once moving,
-    // OnHeightChanged.
+    // The stack changes below keep the crown on the top block (at home on an empty stack)
+    // and raise OnHeightChanged. "+1 Power" shows only once the character may move.
     void AddBlock(Block* block);
-    // Pop along the direction, crown onto the new top (or home), OnHeightChanged.
     void ThrowBlock(eng::Vec3 throwDirection);
-    // Clear the stack, crown home, OnHeightChanged.
     void RemoveAllBlocks();
-    // Destroys the name label's object, then the character's own object.
+    // The name label is destroyed separately: it left the character's hierarchy when it was
+    // created.
     void RemoveFromLevel();
 
     // ---- virtual slots, in this order (the creation step is OnCreate) ----
-    // Components, fall subscription (through this slot), settings, crown home, name hidden,
-    // base kick power. UserCharacter runs this first, then its own step.
+    // The fall is heard through the virtual HandleFallenDown. UserCharacter runs this step
+    // first, then its own.
     void OnCreate() override;
-    // Raises OnFallenDown with this character and the number.
     virtual void HandleFallenDown(int carriedBlocks);
-    // physics()->SetWinner().
     virtual void SetWinner();
-    // A push of this character reached a rival's activity state. Nothing here.
+    // A push of this character reached a rival's activity state. Empty here.
     virtual void HandleKickAtVictim() {}
-    // This character starts a kick or a bottom kick. Nothing here.
+    // This character starts a kick or a bottom kick. Empty here.
     virtual void HandleKickStart() {}
 
     static void Describe(eng::Fields<Character>& f) {
@@ -175,8 +169,7 @@ public:
     }
 
 private:
-    // Re-parents the crown under `parent` keeping its world pose, then local scale :=
-    // crownLocalScale and local position := crownLocalPosition.
+    // The crown sits at the same configured local pose on whatever it is placed on.
     void PlaceCrown(eng::SceneObject* parent);
 
     GameSettings* gameSettings_ = nullptr;

@@ -34,14 +34,14 @@ class KickTarget;
 
 // The character's activities, one state class each (game/characters/states/).
 enum class Activity : int {
-    Idle = 0,        // IdleState
-    Move = 1,        // MoveState
-    Pushed = 2,      // PushedState
-    StandUp = 3,     // StandUpState
-    Kick = 4,        // KickState
-    BottomKick = 5,  // BottomKickState
-    Celebrate = 6,   // CelebrateState
-    Fall = 7,        // FallState
+    Idle = 0,
+    Move = 1,
+    Pushed = 2,
+    StandUp = 3,
+    Kick = 4,
+    BottomKick = 5,
+    Celebrate = 6,
+    Fall = 7,
 };
 
 class CharacterPhysics : public eng::Component {
@@ -76,35 +76,39 @@ public:
     GameSettings* settings = nullptr;
 
     // ---- operations ----
-    // Builds the activity's state, runs its Enter() (the outgoing state is still current
-    // meanwhile), makes it current, subscribes HandleFellIntoHole to its OnFallenDown and,
-    // while a win is pending, calls its RunFinale. Move clears knockedDown before the state
-    // is built; Celebrate clears isWinner once the state is current.
+    // The new state's Enter() runs while the outgoing state is still current: events raised
+    // by the entry steps still find the old state in charge. A pending win reaches every
+    // new state through RunFinale as soon as it is current, until Celebrate takes it up.
+    // Starting to move always means standing again.
     void SetActivity(Activity activity);
-    // The current state's HandlePush with the same arguments (attacker may be null).
+    // Attacker is null for pushes from the arena (fences, blocks).
     void Push(Character* attacker, eng::Vec3 force);
-    // isWinner := true, then the current state's RunFinale.
+    // The win stays pending until a state can celebrate: a kick, a push or a stand-up in
+    // progress finishes first.
     void SetWinner();
-    // A pending win is only cleared; otherwise the current state's ContinueAfterWin.
+    // Play goes on after a win: a win not yet celebrated is dropped; a celebrating
+    // character goes back to moving.
     void ContinueAfterWin();
-    // The player's character only: "SpeedFactor" += userCharacterSpeedCheatingFactor * power.
+    // Each kill speeds up the player's character's animations ("SpeedFactor") in proportion
+    // to its power; bots never speed up.
     void AddPower(int power);
 
-    bool attackAllowed() const;        // the current state's AttackAllowed
-    eng::Vec3 originPosition() const;  // world position of origin
-    eng::Vec3 velocity() const;        // the rigid body's velocity
+    bool attackAllowed() const;        // false once the character has fallen
+    eng::Vec3 originPosition() const;  // world position of origin (of the root when unset)
+    eng::Vec3 velocity() const;
     bool knockedDown() const { return knockedDown_; }
 
     // ---- engine hooks ----
     // Every call into the current state holds a local copy of `state`: the state may switch
     // the activity from inside and so drop itself.
-    void OnCreate() override;       // components, kick-leg collider off, settings, maxSpeed, Idle
-    void OnStart() override;        // body drag := characterDragAmount
-    void OnFrame() override;        // state->Tick()
-    void OnPhysicsStep() override;  // state->PhysicsTick()
-    void OnTriggerEnter(eng::Collider& other) override;                // state->DispatchTrigger
-    void OnCollisionBegin(const eng::Collision& collision) override;   // state->DispatchCollision
-    void OnCollisionStay(const eng::Collision& collision) override;    // state->DispatchCollision
+    // Starts in Idle, with the kick leg's collider off until the kick clip switches it on.
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
+    void OnTriggerEnter(eng::Collider& other) override;
+    void OnCollisionBegin(const eng::Collision& collision) override;
+    void OnCollisionStay(const eng::Collision& collision) override;
 
     static void Describe(eng::Fields<CharacterPhysics>& f) {
         f.Field("animator", &CharacterPhysics::animator)
@@ -120,9 +124,9 @@ private:
     // Only the activity states write knockedDown, through ActivityState::SetKnockedDown.
     friend class ActivityState;
 
-    // The current state raised OnFallenDown (the character entered a "Hole"): credit the last
-    // attacker, log "Fall" + name, switch the leg trails off, switch to Fall, then raise
-    // OnFallenDown with the height before the fall minus one.
+    // The current state saw the character enter a "Hole". OnFallenDown is raised only after
+    // the switch to Fall, so listeners already see a character out of the match; the number
+    // it carries is taken before Fall's entry empties the stack.
     void HandleFellIntoHole();
     // A new state object of the activity's class (not yet entered).
     std::shared_ptr<ActivityState> MakeState(Activity activity);

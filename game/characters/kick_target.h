@@ -37,33 +37,28 @@ class CharacterKickTarget final : public KickTarget {
 public:
     explicit CharacterKickTarget(CharacterPhysics* kickTarget);
 
-    // The rival's originPosition().
     eng::Vec3 GetOriginPosition() const override;
-    // World position of the rival's root object.
     eng::Vec3 GetPosition() const override;
-    // The rival's knockedDown() now.
     bool IsKnockedDown() const override;
-    // The rival's CharacterPhysics::Push with the same arguments.
     void ApplyPush(Character* attacker, eng::Vec3 force) override;
-    // True when the rival's physics is gone, else whether it sits on `object`.
     bool IsGoneOrIs(const eng::SceneObject* object) const override;
 
     const eng::Ref<CharacterPhysics> kickTarget;  // set once, never changed; does not own
 };
 
-// A point two direction-lengths in front of the kicker: pushes nobody, never knocked down.
+// A point two direction-lengths in front of the kicker (the direction is not normalised):
+// pushes nobody, never knocked down, never gone.
 class DirectionKickTarget final : public KickTarget {
 public:
-    // point := originPoint + 2 * direction (direction is not normalised).
     DirectionKickTarget(eng::Vec3 originPoint, eng::Vec3 direction);
 
     eng::Vec3 point() const { return point_; }
 
-    eng::Vec3 GetOriginPosition() const override;  // GetPosition()
-    eng::Vec3 GetPosition() const override;        // point
-    bool IsKnockedDown() const override;           // false
-    void ApplyPush(Character* attacker, eng::Vec3 force) override;  // nothing
-    bool IsGoneOrIs(const eng::SceneObject* object) const override;  // false
+    eng::Vec3 GetOriginPosition() const override;
+    eng::Vec3 GetPosition() const override;
+    bool IsKnockedDown() const override;
+    void ApplyPush(Character* attacker, eng::Vec3 force) override;
+    bool IsGoneOrIs(const eng::SceneObject* object) const override;
 
 private:
     eng::Vec3 point_;

@@ -17,24 +17,24 @@ class BottomKickState final : public ActivityState {
 public:
     static constexpr uint32_t bottomKickHash = eng::Animator::StringToHash("BottomKick");
 
-    explicit BottomKickState(CharacterPhysics* physics);  // nextActivity := Move
+    explicit BottomKickState(CharacterPhysics* physics);
 
-    // settings := GameSettings::instance(); nothing else until the first physics step.
+    // Nothing starts before the first physics step.
     void Enter() override;
-    // nextActivity := Celebrate.
+    // A win waits for the end of the clip.
     void RunFinale() override;
-    // First step: aim (beyond maxBottomKickWithoutAimingAngle), constraints 80, trigger
-    // "BottomKick", subscribe both handlers, HandleKickStart. Every step: hold still.
+    // The first step starts the kick, turning to the target only when it lies more than
+    // maxBottomKickWithoutAimingAngle off the heading. The kicker is held still throughout.
     void PhysicsTick() override;
-    // As KickState, removing both handlers.
+    // Any push cuts the kick short, as in KickState.
     void HandlePush(Character* attacker, eng::Vec3 force) override;
 
-    // End of the clip: unsubscribe both, kickTarget := null, nextActivity.
     void HandleKickAnimationFinished();
-    // The clip's contact frame: kickTarget->ApplyPush(character, (-f.x k, U, -f.z k)).
+    // The clip's contact frame. No hit box is involved: the target is pushed directly, along
+    // the kicker's facing and upwards by bottomKickUpForce.
     void HandleBottomKickKeyFrame();
 
-    Activity nextActivity = Activity::Move;
+    Activity nextActivity = Activity::Move;  // where the end of the clip leads
     bool kickStarted = false;
     GameSettings* settings = nullptr;
 };

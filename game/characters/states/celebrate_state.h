@@ -17,14 +17,11 @@ public:
 
     explicit CelebrateState(CharacterPhysics* physics);
 
-    // Constraints 126, "Moving" off, "Dance" on, subscribe to OnWinAnimationFinished.
     void Enter() override;
-    // Nothing.
     void RunFinale() override;
-    // continueRequested := true.
+    // Takes effect at the next end of the win clip, so a dance is never cut off midway.
     void ContinueAfterWin() override;
 
-    // Each end of the win clip: after a continue, "Winner" and "Dance" off, then Move.
     void HandleWinAnimationFinished();
 
     bool continueRequested = false;

@@ -20,17 +20,17 @@ public:
 
     explicit FallState(CharacterPhysics* physics);
 
-    // Motion bools off, "Jerking" on, no constraints, velocity zero, RemoveAllBlocks.
     void Enter() override;
-    // Nothing.
+    // A fallen character never celebrates.
     void RunFinale() override;
     // False: the character is out of the match.
     bool AttackAllowed() override;
-    // Water: no spin, speed capped at 1, name hidden. Else fog: name and eyes hidden.
+    // Water wins over fog when the body has met both.
     void PhysicsTick() override;
-    void OnWater() override;  // inWater := true
-    void OnFog() override;    // inFog := true
+    void OnWater() override;
+    void OnFog() override;
 
+    // Latched by the first water or fog trigger; the physics steps act on them.
     bool inWater = false;
     bool inFog = false;
 };

@@ -16,11 +16,10 @@ public:
 
     explicit IdleState(CharacterPhysics* physics);
 
-    // Constraints 80, "Moving" and "Jerking" off, angular velocity and velocity zero.
     void Enter() override;
-    // Switches to Celebrate.
+    // Nothing is in progress, so a win is celebrated at once.
     void RunFinale() override;
-    // Angular velocity, then velocity, := zero.
+    // Whatever moved the body since the last step is cancelled.
     void PhysicsTick() override;
 };
 

@@ -15,22 +15,19 @@ class KickState final : public ActivityState {
 public:
     static constexpr uint32_t kickHash = eng::Animator::StringToHash("Kick");
 
-    explicit KickState(CharacterPhysics* physics);  // nextActivity := Move
+    explicit KickState(CharacterPhysics* physics);
 
-    // Constraints 80, trigger "Kick", subscribe to OnKickAnimationFinished, HandleKickStart.
     void Enter() override;
-    // nextActivity := Celebrate.
+    // A win waits for the end of the kick clip.
     void RunFinale() override;
-    // Velocity zero; FacingTurn towards kickTarget->GetPosition().
+    // The kicker stands still and keeps turning to a target that may still move.
     void PhysicsTick() override;
-    // Unsubscribe, base behaviour, record the push (attacker may be null), kickTarget :=
-    // null, Pushed.
+    // Any push, even a fence's, cuts the kick short; the target is forgotten.
     void HandlePush(Character* attacker, eng::Vec3 force) override;
 
-    // End of the kick clip: unsubscribe, kickTarget := null, nextActivity.
     void HandleKickAnimationFinished();
 
-    Activity nextActivity = Activity::Move;
+    Activity nextActivity = Activity::Move;  // where the end of the clip leads
 };
 
 }  // namespace game

@@ -20,16 +20,13 @@ public:
 
     explicit MoveState(CharacterPhysics* physics);
 
-    // Constraints 80, "Moving" on, input Clear, animationsEvents BothLegOnGround.
     void Enter() override;
-    // "Moving" off, then Celebrate.
+    // A running character celebrates at once.
     void RunFinale() override;
-    // kickTarget := FindTarget(); a target starts BottomKick or Kick, else moveDirection :=
-    // the input's movingDirection.
+    // A target found this frame starts a kick at once (a bottom kick at a rival lying down).
     void Tick() override;
-    // Turn to moveDirection (when not zero), drive, cap the velocity, zero the spin.
     void PhysicsTick() override;
-    // Base behaviour; a push with an attacker records it and switches to Pushed.
+    // Only a rival's push stops the run: a fence's push leaves a running character alone.
     void HandlePush(Character* attacker, eng::Vec3 force) override;
 
     eng::Vec3 moveDirection{};  // the input's direction of the last frame without a target

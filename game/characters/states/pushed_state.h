@@ -25,32 +25,34 @@ public:
     static constexpr uint32_t brakingLeftHash = eng::Animator::StringToHash("BrakingLeft");
     static constexpr uint32_t brakingRightHash = eng::Animator::StringToHash("BrakingRight");
 
-    explicit PushedState(CharacterPhysics* physics);  // nextActivity := Move
+    explicit PushedState(CharacterPhysics* physics);
 
-    // "Moving" off, velocity zero, settings, the knock-down test (unless already knocked
-    // down), ApplyPush; standing: braking animation and ThrowBlock along the push.
+    // A character that already lies knocked down stays down; otherwise the knock-down test
+    // decides. A standing character loses its top block, a knocked-down one its whole stack.
     void Enter() override;
-    // nextActivity := Celebrate.
+    // A win waits until the push is over.
     void RunFinale() override;
-    // A pending push lands as an impulse; otherwise, once slow (squared speed below
-    // wakeUpStartSpeed), StandUp when knocked down, else nextActivity.
+    // The push is over once the squared speed (not the speed) drops below
+    // wakeUpStartSpeed; the step that applies the push never ends it.
     void PhysicsTick() override;
-    // A further push, handled in place.
+    // A further push is handled in place, without entering again. Only a push with an
+    // attacker can knock the character down or cost it a block; a fence's push just ends
+    // the braking pose.
     void HandlePush(Character* attacker, eng::Vec3 force) override;
 
     // The knock-down rule for lastAttacker (V1 by height, V2 by distance).
     bool ShouldKnockDown();
     // The V2 distance for the current victim and attacker kinds.
     float GetKnockDownDistance();
-    // The pose matching knockedDown: standing, all rotation frozen; knocked down, braking
-    // off, no constraints, whole stack removed, "Jerking" on and the animator advanced.
+    // Puts the body in the pose for knockedDown: a standing character slides upright, a
+    // knocked-down one goes limp, tumbles and loses its whole stack.
     void ApplyPush();
-    // "BrakingBack", "BrakingFront", "BrakingLeft", "BrakingRight" := false, in this order.
     void ClearBraking();
-    // Sets the braking bool that matches the direction of pushForce.
+    // The braking pose that matches the direction of pushForce; a pose already playing is
+    // left running.
     void ChooseBrakingAnimation();
 
-    Activity nextActivity = Activity::Move;
+    Activity nextActivity = Activity::Move;  // where a standing character goes afterwards
     GameSettings* settings = nullptr;
 };
 

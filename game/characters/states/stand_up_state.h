@@ -19,25 +19,24 @@ public:
     static constexpr uint32_t jerkingHash = eng::Animator::StringToHash("Jerking");
     static constexpr uint32_t wakeUpHash = eng::Animator::StringToHash("WakeUp");
 
-    explicit StandUpState(CharacterPhysics* physics);  // nextActivity := Move
+    explicit StandUpState(CharacterPhysics* physics);
 
-    // settings, velocity zero.
     void Enter() override;
-    // nextActivity := Celebrate.
+    // A win waits until the character is back on its feet.
     void RunFinale() override;
-    // Waking: hold still. Otherwise turn upright when the tilt is small enough, else roll
-    // with a force at rf or lf while slow.
+    // The roll force acts only while the body is slow; the upright turn happens once the
+    // tilt is within wakeUpManualRotationAngle.
     void PhysicsTick() override;
-    // Back to Pushed (still knocked down), forgetting the wake-up subscription.
+    // Any push sends the character, still knocked down, back to Pushed.
     void HandlePush(Character* attacker, eng::Vec3 force) override;
     // A block touching the lying character pushes it (debounced on lastBlockHitFrame).
     void OnBlockHit(Block* block, eng::Vec3 normal) override;
 
-    // End of the wake-up animation: knockedDown := false, unsubscribe, nextActivity.
+    // The character counts as knocked down until the wake-up clip has ended.
     void HandleWakeUpFinished();
 
-    bool wakingUp = false;
-    Activity nextActivity = Activity::Move;
+    bool wakingUp = false;                   // upright, the wake-up clip playing
+    Activity nextActivity = Activity::Move;  // where the end of the clip leads
     GameSettings* settings = nullptr;
 };
 
