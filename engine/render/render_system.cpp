@@ -13,7 +13,8 @@
 
 namespace eng {
 
-RenderSystem::RenderSystem(Engine& engine, std::string assetRoot) : engine_(engine), assetRoot_(std::move(assetRoot)) {}
+RenderSystem::RenderSystem(Engine& engine, std::string assetRoot)
+    : engine_(engine), assetRoot_(std::move(assetRoot)), textures_(assetRoot_) {}
 RenderSystem::~RenderSystem() = default;
 
 RenderSystem* RenderSystem::Current() {
@@ -177,6 +178,7 @@ void RenderSystem::BuildFrame(FrameData& f) {
             item.model = model;
             size_t slot = std::min(s, r->SlotCount() ? r->SlotCount() - 1 : 0);
             item.material = r->SlotCount() ? r->DrawMaterial(slot) : nullptr;
+            if (item.material) item.texture = textures_.Get(item.material->texture);
             if (!item.material && std::find(warnedNullSlot_.begin(), warnedNullSlot_.end(), r) == warnedNullSlot_.end()) {
                 warnedNullSlot_.push_back(r);
                 Log::Warning("'", r->object().Name(), "': a renderer slot has no material; drawn in magenta");

@@ -1,4 +1,5 @@
-// Gathers what to draw every frame (phase 11) and hands it to the backend.
+// Gathers what to draw every frame (phase 11) and hands it to the backend. It owns what the
+// frame's textures are decoded from, so that backends only ever receive pixels.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "engine/core/engine_system.h"
 #include "engine/render/backend.h"
+#include "engine/render/texture_cache.h"
 
 namespace eng {
 
@@ -31,6 +33,8 @@ public:
     // The UI layer fills this in before drawing (kept opaque here).
     void SetUiDrawList(const void* list) { ui_ = list; }
 
+    TextureCache& Textures() { return textures_; }
+
     void Register(Renderer* r);
     void Unregister(Renderer* r);
     void Register(TrailRenderer* t);
@@ -47,6 +51,7 @@ private:
 
     Engine& engine_;
     std::string assetRoot_;
+    TextureCache textures_;
     NullBackend null_;
     RenderBackend* backend_ = &null_;
     const void* ui_ = nullptr;

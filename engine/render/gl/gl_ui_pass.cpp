@@ -10,6 +10,7 @@
 #include "engine/core/matrix.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_backend.h"
+#include "engine/render/texture.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/ui_image.h"
 
@@ -104,8 +105,10 @@ bool GlUiPass::Init(std::string& error) {
 }
 
 unsigned GlUiPass::SpriteTexture(const SpriteSet& set, float& invW, float& invH) {
-    int w = 0, h = 0;
-    unsigned t = backend_.TextureFor("sprites/" + set.image, &w, &h);
+    RenderSystem* rs = RenderSystem::Current();
+    const Texture* texture = rs ? rs->Textures().Get("sprites/" + set.image) : nullptr;
+    unsigned t = backend_.TextureFor(texture);
+    const int w = t ? texture->image.width : 0, h = t ? texture->image.height : 0;
     invW = w > 0 ? 1.0f / float(w) : 0.0f;
     invH = h > 0 ? 1.0f / float(h) : 0.0f;
     return t;
