@@ -1,6 +1,6 @@
 // What a frame hands to the drawing backend, and the backend interface. The null backend
 // draws nothing (headless runs); the GL backend draws into the window. A frame holds only
-// decoded data (meshes, textures): backends upload and draw, and never read files.
+// decoded data (meshes, textures, the UI batch): backends upload and draw, and never read files.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ namespace eng {
 class Material;
 class Mesh;
 class Texture;
+struct UiBatch;
 
 struct DrawItem {
     const Mesh* mesh = nullptr;
@@ -56,7 +57,7 @@ struct FrameData {
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;  // back to front
     std::vector<ColorVertex> effects;   // triangles, alpha blended
-    const void* ui = nullptr;           // the UI draw list, read by the backend's UI pass
+    const UiBatch* ui = nullptr;        // canvases and world labels, drawn last
 };
 
 class RenderBackend {
