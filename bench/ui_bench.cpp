@@ -1,4 +1,5 @@
-// UI costs: laying out one canvas and building its draw list, as the render phase does.
+// UI costs: laying out one canvas and building its draw list, as every render phase does, and
+// turning that list into the renderer's batch (text layout included), as frames that draw do.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -90,5 +91,26 @@ void BM_UiLayout500(benchmark::State& state) {
     state.counters["draw_items"] = double(items);
 }
 BENCHMARK(BM_UiLayout500)->Unit(benchmark::kMicrosecond);
+
+void BM_UiBatch500(benchmark::State& state) {
+    eng::App::SetDisplay(1080, 1920);
+    app::Runtime runtime;
+    eng::Engine& engine = runtime.engine();
+    BuildScreen(engine);
+    eng::UiSystem* ui = engine.System<eng::UiSystem>();
+    ui->BuildDrawList();
+    ui->BuildBatch();  // the glyphs are rasterised once
+    size_t vertices = 0, runs = 0;
+    for (auto _ : state) {
+        ui->BuildDrawList();
+        const eng::UiBatch& batch = ui->BuildBatch();
+        vertices = batch.vertices.size();
+        runs = batch.runs.size();
+        benchmark::DoNotOptimize(batch.vertices.data());
+    }
+    state.counters["vertices"] = double(vertices);
+    state.counters["runs"] = double(runs);
+}
+BENCHMARK(BM_UiBatch500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

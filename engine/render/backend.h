@@ -1,5 +1,6 @@
 // What a frame hands to the drawing backend, and the backend interface. The null backend
-// draws nothing (headless runs); the GL backend draws into the window.
+// draws nothing (headless runs); the GL backend draws into the window. A frame holds only
+// decoded data (meshes, textures, the UI batch): backends upload and draw, and never read files.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +9,21 @@
 
 #include "engine/core/math.h"
 #include "engine/core/matrix.h"
+#include "engine/render/image.h"
 
 namespace eng {
 
 class Material;
 class Mesh;
+class Texture;
+struct UiBatch;
 
 struct DrawItem {
     const Mesh* mesh = nullptr;
     uint32_t subMesh = 0;
     Mat4 model;
     const Material* material = nullptr;  // null: draw with the visible fallback
+    const Texture* texture = nullptr;    // the material's image, decoded; null: none
     bool castShadows = true;
     bool receiveShadows = true;
     float depth = 0;  // distance from the camera, for sorting transparent items
@@ -52,7 +57,7 @@ struct FrameData {
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;  // back to front
     std::vector<ColorVertex> effects;   // triangles, alpha blended
-    const void* ui = nullptr;           // the UI draw list, read by the backend's UI pass
+    const UiBatch* ui = nullptr;        // canvases and world labels, drawn last
 };
 
 class RenderBackend {
@@ -60,16 +65,20 @@ public:
     virtual ~RenderBackend() = default;
     virtual bool IsNull() const { return false; }
     virtual void Render(const FrameData& frame) = 0;
-    // The frame drawn last, as a PNG; false when nothing was drawn.
-    virtual bool Screenshot(const std::string& path) = 0;
+    // The pixels of the frame drawn last, rows from the top; false when nothing was drawn.
+    virtual bool ReadFrame(Image& out) = 0;
     virtual int GlErrors() const { return 0; }
+
+    // The frame drawn last, written as a PNG; false (logged) when nothing was drawn or the
+    // file cannot be written.
+    bool Screenshot(const std::string& path);
 };
 
 class NullBackend : public RenderBackend {
 public:
     bool IsNull() const override { return true; }
     void Render(const FrameData&) override {}
-    bool Screenshot(const std::string&) override { return false; }
+    bool ReadFrame(Image&) override { return false; }
 };
 
 }  // namespace eng

@@ -52,7 +52,7 @@ Mat4 Camera::Projection(float aspect) const {
 }
 
 Vec3 Camera::WorldToScreen(Vec3 world, int width, int height) const {
-    float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    float aspect = Aspect(width, height);
     Mat4 vp = Projection(aspect) * View();
     float x = vp.m[0] * world.x + vp.m[4] * world.y + vp.m[8] * world.z + vp.m[12];
     float y = vp.m[1] * world.x + vp.m[5] * world.y + vp.m[9] * world.z + vp.m[13];
@@ -62,7 +62,7 @@ Vec3 Camera::WorldToScreen(Vec3 world, int width, int height) const {
 }
 
 void Camera::ScreenRay(Vec2 pixel, int width, int height, Vec3& origin, Vec3& direction) const {
-    float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    float aspect = Aspect(width, height);
     float ndcX = width > 0 ? pixel.x / float(width) * 2 - 1 : 0;
     float ndcY = height > 0 ? pixel.y / float(height) * 2 - 1 : 0;
     float tanHalf = std::tan(fieldOfView * kDeg2Rad * 0.5f);

@@ -22,6 +22,9 @@ public:
 
     Mat4 View() const;
     Mat4 Projection(float aspect) const;
+    // Width over height of a drawable (1 when it has no height), the aspect every view of a
+    // frame is projected with.
+    static float Aspect(int width, int height) { return height > 0 ? float(width) / float(height) : 1.0f; }
     // World point to drawable pixels (x right, y up); z > 0 when in front.
     Vec3 WorldToScreen(Vec3 world, int width, int height) const;
     // Ray through a pixel (y up).

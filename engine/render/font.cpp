@@ -8,6 +8,13 @@
 
 namespace eng {
 
+FontAtlas::FontAtlas() {
+    atlas_.image.width = atlas_.image.height = kSize;
+    atlas_.image.rgba.assign(size_t(kSize) * kSize * 4, 0);
+    atlas_.mipmaps = false;
+    atlas_.vFromTop = true;
+}
+
 FontAtlas::~FontAtlas() {
     if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
@@ -97,7 +104,7 @@ const Glyph& FontAtlas::Get(uint32_t codepoint, int pixelSize) {
             }
             if (penY_ + g.height + 1 >= kSize) {
                 // Full: start over (glyphs are rasterised again on demand).
-                std::fill(pixels_.begin(), pixels_.end(), 0);
+                std::fill(atlas_.image.rgba.begin(), atlas_.image.rgba.end(), 0);
                 glyphs_.clear();
                 penX_ = penY_ = 1;
                 rowHeight_ = 0;
@@ -106,8 +113,9 @@ const Glyph& FontAtlas::Get(uint32_t codepoint, int pixelSize) {
                 for (int x = 0; x < g.width; ++x) {
                     uint8_t a = bm.buffer[size_t(y) * size_t(std::abs(bm.pitch)) + size_t(x)];
                     size_t o = (size_t(penY_ + y) * kSize + size_t(penX_ + x)) * 4;
-                    pixels_[o] = pixels_[o + 1] = pixels_[o + 2] = 255;
-                    pixels_[o + 3] = a;
+                    uint8_t* px = &atlas_.image.rgba[o];
+                    px[0] = px[1] = px[2] = 255;
+                    px[3] = a;
                 }
             g.u0 = float(penX_) / kSize;
             g.v0 = float(penY_) / kSize;
@@ -115,7 +123,7 @@ const Glyph& FontAtlas::Get(uint32_t codepoint, int pixelSize) {
             g.v1 = float(penY_ + g.height) / kSize;
             penX_ += g.width + 1;
             rowHeight_ = std::max(rowHeight_, g.height);
-            ++version_;
+            ++atlas_.version;
         } else {
             g.width = g.height = 0;
         }

@@ -1,5 +1,6 @@
 // Text from TrueType fonts (FreeType): glyphs rasterised on demand into one RGBA atlas
-// (white, coverage in alpha), and line layout into textured quads.
+// (white, coverage in alpha), and line layout into textured quads. The atlas is a texture like
+// any other: backends upload it and follow its version.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/texture.h"
 
 namespace eng {
 
@@ -31,6 +33,7 @@ class FontAtlas {
 public:
     static constexpr int kSize = 1024;
 
+    FontAtlas();
     // Opens a font file; false with a message when it cannot be read.
     bool Open(const std::string& path, std::string& error);
     bool IsOpen() const { return face_ != nullptr; }
@@ -45,9 +48,11 @@ public:
     // Quads for a run of UTF-8 text starting at pen x (advanced by the call), baseline y = 0.
     void Layout(std::string_view utf8, int pixelSize, float& penX, std::vector<GlyphQuad>& out);
 
-    const std::vector<uint8_t>& Pixels() const { return pixels_; }  // RGBA, rows from the top
+    const std::vector<uint8_t>& Pixels() const { return atlas_.image.rgba; }  // RGBA, rows from the top
     // Bumped whenever new glyphs were added (the GPU copy follows).
-    uint64_t Version() const { return version_; }
+    uint64_t Version() const { return atlas_.version; }
+    // The pixels as a texture; glyph UVs count v from its top row.
+    const Texture& AtlasTexture() const { return atlas_; }
 
     // Decodes the next UTF-8 code point (invalid bytes give U+FFFD and advance by one).
     static uint32_t NextCodepoint(std::string_view s, size_t& i);
@@ -56,9 +61,8 @@ private:
     void* library_ = nullptr;
     void* face_ = nullptr;
     int currentSize_ = 0;
-    std::vector<uint8_t> pixels_ = std::vector<uint8_t>(size_t(kSize) * kSize * 4, 0);
+    Texture atlas_;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
-    uint64_t version_ = 1;
     std::map<std::pair<uint32_t, int>, Glyph> glyphs_;
     std::map<int, std::pair<float, float>> metrics_;  // size → (line height, ascender)
     void SetSize(int px);

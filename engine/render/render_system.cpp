@@ -9,12 +9,31 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
+#include "engine/render/font.h"
 #include "engine/render/renderer.h"
 
 namespace eng {
 
-RenderSystem::RenderSystem(Engine& engine, std::string assetRoot) : engine_(engine), assetRoot_(std::move(assetRoot)) {}
+RenderSystem::RenderSystem(Engine& engine, std::string assetRoot)
+    : engine_(engine), assetRoot_(std::move(assetRoot)), textures_(assetRoot_) {}
 RenderSystem::~RenderSystem() = default;
+
+FontAtlas& RenderSystem::Font() {
+    if (font_) return *font_;
+    font_ = std::make_unique<FontAtlas>();
+    // The game's copy first, then the build's assets, then the system's font.
+    std::vector<std::string> candidates;
+    if (!assetRoot_.empty()) candidates.push_back(assetRoot_ + "/fonts/DejaVuSans.ttf");
+#ifdef ARENA_SOURCE_ASSETS
+    candidates.push_back(std::string(ARENA_SOURCE_ASSETS) + "/fonts/DejaVuSans.ttf");
+#endif
+    candidates.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    std::string error;
+    for (const auto& path : candidates)
+        if (font_->Open(path, error)) break;
+    if (!font_->IsOpen()) Log::Error("text will not be drawn: ", error);
+    return *font_;
+}
 
 RenderSystem* RenderSystem::Current() {
     Engine* e = Engine::Current();
@@ -122,7 +141,7 @@ void RenderSystem::BuildFrame(FrameData& f) {
     Camera* cam = Camera::Main();
     f.hasCamera = cam != nullptr;
     if (cam) {
-        float aspect = f.height > 0 ? float(f.width) / float(f.height) : 1.0f;
+        float aspect = Camera::Aspect(f.width, f.height);
         f.view = cam->View();
         f.projection = cam->Projection(aspect);
         f.cameraPosition = cam->transform().Position();
@@ -177,6 +196,7 @@ void RenderSystem::BuildFrame(FrameData& f) {
             item.model = model;
             size_t slot = std::min(s, r->SlotCount() ? r->SlotCount() - 1 : 0);
             item.material = r->SlotCount() ? r->DrawMaterial(slot) : nullptr;
+            if (item.material) item.texture = textures_.Get(item.material->texture);
             if (!item.material && std::find(warnedNullSlot_.begin(), warnedNullSlot_.end(), r) == warnedNullSlot_.end()) {
                 warnedNullSlot_.push_back(r);
                 Log::Warning("'", r->object().Name(), "': a renderer slot has no material; drawn in magenta");

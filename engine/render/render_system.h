@@ -1,4 +1,6 @@
-// Gathers what to draw every frame (phase 11) and hands it to the backend.
+// Gathers what to draw every frame (phase 11) and hands it to the backend. It owns what the
+// frame's data is decoded from: the textures below the asset folder and the UI font, so that
+// backends only ever receive pixels.
 #pragma once
 
 #include <memory>
@@ -7,17 +9,19 @@
 
 #include "engine/core/engine_system.h"
 #include "engine/render/backend.h"
+#include "engine/render/texture_cache.h"
 
 namespace eng {
 
 class Engine;
+class FontAtlas;
 class ParticleEffect;
 class Renderer;
 class TrailRenderer;
 
 class RenderSystem : public EngineSystem {
 public:
-    // Textures are read from below assetRoot.
+    // Textures and the UI font are read from below assetRoot.
     explicit RenderSystem(Engine& engine, std::string assetRoot = "");
     ~RenderSystem() override;
     static RenderSystem* Current();
@@ -28,8 +32,13 @@ public:
     void SetBackend(RenderBackend* backend) { backend_ = backend ? backend : &null_; }
     RenderBackend& Backend() { return *backend_; }
     const std::string& AssetRoot() const { return assetRoot_; }
-    // The UI layer fills this in before drawing (kept opaque here).
-    void SetUiDrawList(const void* list) { ui_ = list; }
+    // The UI layer hands its batch over before drawing, in the same phase; it keeps it alive.
+    void SetUiBatch(const UiBatch* batch) { ui_ = batch; }
+
+    TextureCache& Textures() { return textures_; }
+    // The UI font, opened on first use: the asset folder's fonts/DejaVuSans.ttf, then the
+    // build's copy, then the system's. Headless runs never ask, and never read it.
+    FontAtlas& Font();
 
     void Register(Renderer* r);
     void Unregister(Renderer* r);
@@ -47,9 +56,11 @@ private:
 
     Engine& engine_;
     std::string assetRoot_;
+    TextureCache textures_;
+    std::unique_ptr<FontAtlas> font_;
     NullBackend null_;
     RenderBackend* backend_ = &null_;
-    const void* ui_ = nullptr;
+    const UiBatch* ui_ = nullptr;
     std::vector<Renderer*> renderers_;
     std::vector<TrailRenderer*> trails_;
     std::vector<ParticleEffect*> particles_;

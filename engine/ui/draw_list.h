@@ -1,6 +1,6 @@
-// What the UI draws this frame, built after layout in the render phase. The renderer only
-// reads it: screen canvases in draw order (sort order, then scene order; inside a canvas,
-// the hierarchy in pre-order), then the world-space labels.
+// What the UI draws this frame, built after layout in the render phase: screen canvases in draw
+// order (sort order, then scene order; inside a canvas, the hierarchy in pre-order), then the
+// world-space labels. The UI batch builder turns it into the renderer's batch.
 #pragma once
 
 #include <array>

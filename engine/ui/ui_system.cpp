@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -67,6 +68,17 @@ const UiDrawList& UiSystem::BuildDrawList() {
     drawList_.frame = Time::Frame();
     BuildWorldLabels();
     return drawList_;
+}
+
+const UiBatch& UiSystem::BuildBatch() {
+    RenderSystem* renderer = engine_.System<RenderSystem>();
+    if (!renderer) {
+        batch_.Clear();
+        return batch_;
+    }
+    const DisplaySize d = App::Display();
+    batcher_.Build(drawList_, {d.width, d.height, Camera::Main()}, renderer->Font(), renderer->Textures(), batch_);
+    return batch_;
 }
 
 void UiSystem::BuildWorldLabels() {
@@ -132,8 +144,14 @@ void UiSystem::PollInput() {
 
 void UiSystem::RenderFrame() {
     BuildDrawList();
-    // The renderer (a later system in the same phase) draws the canvases from this list.
-    if (auto* renderer = engine_.System<RenderSystem>()) renderer->SetUiDrawList(&drawList_);
+    // The renderer (a later system in the same phase) draws the canvases from the batch.
+    RenderSystem* renderer = engine_.System<RenderSystem>();
+    if (!renderer) return;
+    if (renderer->Backend().IsNull()) {
+        renderer->SetUiBatch(nullptr);
+        return;
+    }
+    renderer->SetUiBatch(&BuildBatch());
 }
 
 }  // namespace eng

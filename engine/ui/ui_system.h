@@ -1,7 +1,9 @@
 // The UI layer of the engine. In the input phase (after the input system) it lays out the
-// screen canvases and runs the scene's event system; in the render phase it lays out again,
-// builds the draw list and hands it to the render system (as a const UiDrawList*), which draws
-// later in the same phase. Layout follows the display size of that moment.
+// screen canvases and runs the scene's event system; in the render phase it lays out again and
+// builds the draw list, and, when something is drawn, turns the list into the renderer's UI
+// batch (text laid out with the render system's font, sprites with its decoded textures) and
+// hands that over; the render system draws it later in the same phase. Layout follows the
+// display size of that moment.
 #pragma once
 
 #include <vector>
@@ -9,8 +11,10 @@
 #include "engine/core/engine_system.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/render/ui_batch.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/sprite_library.h"
+#include "engine/ui/ui_batch_builder.h"
 #include "engine/ui/ui_layout.h"
 
 namespace eng {
@@ -52,6 +56,12 @@ public:
     const UiDrawList& BuildDrawList();
     // The list as built by the last render phase (or BuildDrawList).
     const UiDrawList& DrawList() const { return drawList_; }
+    // Turns the current draw list into the renderer's batch now, laying text out; empty without
+    // a render system. The render phase does this only when a real backend draws, so headless
+    // runs never lay text out.
+    const UiBatch& BuildBatch();
+    // The batch as built last.
+    const UiBatch& Batch() const { return batch_; }
 
     // The topmost raycast target under a pixel, in draw order, as laid out last; activity,
     // raycastTarget and the canvas groups' blocksRaycasts are read now.
@@ -80,6 +90,8 @@ private:
     std::vector<Canvas*> sorted_;
     std::vector<UiHitEntry> hits_;
     UiDrawList drawList_;
+    UiBatchBuilder batcher_;
+    UiBatch batch_;
     SpriteLibrary sprites_;
     UiLayout layout_;
     bool layoutStale_ = true;

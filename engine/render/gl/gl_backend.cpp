@@ -4,14 +4,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/engine.h"
-#include "engine/render/render_system.h"
 #include "engine/core/log.h"
 #include "engine/core/matrix.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/image.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/texture.h"
 
 namespace eng {
 
@@ -395,7 +394,7 @@ GlBackend::~GlBackend() {
         gl::DeleteBuffers(1, &m.vbo);
         gl::DeleteBuffers(1, &m.ibo);
     }
-    for (auto& [name, t] : textures_)
+    for (auto& [id, t] : textures_)
         if (t.id) gl::DeleteTextures(1, &t.id);
     if (whiteTex_) gl::DeleteTextures(1, &whiteTex_);
     if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
@@ -438,37 +437,33 @@ void GlBackend::UpdateTexture(unsigned tex, int x, int y, int width, int height,
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
-unsigned GlBackend::TextureFor(const std::string& file, int* width, int* height) {
-    if (file.empty()) return 0;
-    if (auto it = textures_.find(file); it != textures_.end()) {
-        if (width) *width = it->second.width;
-        if (height) *height = it->second.height;
-        return it->second.id;
+unsigned GlBackend::TextureFor(const Texture* texture) {
+    if (!texture) return 0;
+    const Image& img = texture->image;
+    if (img.width <= 0 || img.height <= 0 || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return 0;
+    GpuTexture& g = textures_[texture->Id()];
+    if (g.id && g.version == texture->version) return g.id;
+    const uint8_t* pixels = img.rgba.data();
+    std::vector<uint8_t> flipped;
+    if (!texture->vFromTop) {
+        // GL reads the first row as the bottom one.
+        flipped.resize(img.rgba.size());
+        const size_t row = size_t(img.width) * 4;
+        for (int y = 0; y < img.height; ++y)
+            std::memcpy(&flipped[size_t(y) * row], &img.rgba[size_t(img.height - 1 - y) * row], row);
+        pixels = flipped.data();
     }
-    unsigned t = 0;
-    int w = 0, h = 0;
-    RenderSystem* rs = RenderSystem::Current();
-    if (rs && file.find("..") == std::string::npos) {
-        Image img;
-        std::string error;
-        std::string path = rs->AssetRoot() + "/" + file;
-        if (LoadPng(path, img, error)) {
-            // GL wants the first row at the bottom.
-            std::vector<uint8_t> flipped(img.rgba.size());
-            const size_t row = size_t(img.width) * 4;
-            for (int y = 0; y < img.height; ++y)
-                std::memcpy(&flipped[size_t(y) * row], &img.rgba[size_t(img.height - 1 - y) * row], row);
-            t = MakeTexture(img.width, img.height, flipped.data(), true);
-            w = img.width;
-            h = img.height;
-        } else {
-            Log::Warning("texture: ", error);
-        }
+    if (g.id && g.width == img.width && g.height == img.height) {
+        UpdateTexture(g.id, 0, 0, img.width, img.height, pixels);
+        if (texture->mipmaps) gl::GenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        if (g.id) gl::DeleteTextures(1, &g.id);
+        g.id = MakeTexture(img.width, img.height, pixels, texture->mipmaps);
+        g.width = img.width;
+        g.height = img.height;
     }
-    textures_[file] = {t, w, h};
-    if (width) *width = w;
-    if (height) *height = h;
-    return t;
+    g.version = texture->version;
+    return g.id;
 }
 
 GlBackend::GpuMesh* GlBackend::Upload(const Mesh& mesh) {
@@ -640,7 +635,7 @@ void GlBackend::DrawItems(const FrameData& f, const std::vector<DrawItem>& items
         k.mesh = item.mesh->Id();
         k.subMesh = item.subMesh;
         k.mode = ModeFor(m);
-        k.texture = m ? TextureFor(m->texture) : 0;
+        k.texture = TextureFor(item.texture);
         if (m) {
             auto e = m->colors.find("_EmissionColor");
             if (e != m->colors.end()) {
@@ -759,25 +754,19 @@ void GlBackend::Render(const FrameData& f) {
     if (frameNo_ % 300 == 0) EvictUnused();
 }
 
-bool GlBackend::Screenshot(const std::string& path) {
+bool GlBackend::ReadFrame(Image& out) {
     if (!drewFrame_ || width_ <= 0 || height_ <= 0) return false;
-    Image img;
-    img.width = width_;
-    img.height = height_;
+    out.width = width_;
+    out.height = height_;
     std::vector<uint8_t> pixels(size_t(width_) * size_t(height_) * 4);
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl::ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     CheckErrors("screenshot");
-    img.rgba.resize(pixels.size());
+    out.rgba.resize(pixels.size());
     const size_t row = size_t(width_) * 4;
     for (int y = 0; y < height_; ++y)
-        std::memcpy(&img.rgba[size_t(y) * row], &pixels[size_t(height_ - 1 - y) * row], row);
-    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the window has no alpha
-    std::string error;
-    if (!SavePng(path, img, error)) {
-        Log::Error("screenshot: ", error);
-        return false;
-    }
+        std::memcpy(&out.rgba[size_t(y) * row], &pixels[size_t(height_ - 1 - y) * row], row);
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // the window has no alpha
     return true;
 }
 

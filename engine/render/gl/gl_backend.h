@@ -17,6 +17,7 @@
 namespace eng {
 
 class Mesh;
+class Texture;
 
 namespace gldetail {
 struct Instance {
@@ -64,15 +65,16 @@ public:
     ~GlBackend() override;
 
     void Render(const FrameData& frame) override;
-    bool Screenshot(const std::string& path) override;
+    bool ReadFrame(Image& out) override;
     int GlErrors() const override { return glErrors_; }
 
-    // The UI pass, installed by the UI renderer: called with the frame after the 3D passes.
+    // The UI pass, installed by GlUiPass: called with the frame after the 3D passes.
     using UiPass = std::function<void(const FrameData&)>;
     void SetUiPass(UiPass pass) { uiPass_ = std::move(pass); }
 
-    // Texture by image file name below the assets folder (textures/ or sprites/); 0 when missing.
-    unsigned TextureFor(const std::string& file, int* width = nullptr, int* height = nullptr);
+    // The GPU copy of decoded pixels, uploaded on first use and again when their version moves
+    // on; 0 for none.
+    unsigned TextureFor(const Texture* texture);
     // A texture from RGBA pixels (rows from the top).
     unsigned MakeTexture(int width, int height, const uint8_t* rgba, bool smooth);
     void UpdateTexture(unsigned tex, int x, int y, int width, int height, const uint8_t* rgba);
@@ -116,11 +118,12 @@ private:
     unsigned fxVao_ = 0, fxVbo_ = 0;
     size_t fxCapacity_ = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
-    struct Texture {
+    struct GpuTexture {
         unsigned id = 0;
+        uint64_t version = 0;
         int width = 0, height = 0;
     };
-    std::map<std::string, Texture> textures_;
+    std::unordered_map<uint64_t, GpuTexture> textures_;  // by Texture::Id()
     int64_t frameNo_ = 0;
     int glErrors_ = 0;
     bool esShaders_ = false;
