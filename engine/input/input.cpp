@@ -133,13 +133,16 @@ void InputSystem::PollInput() {
                 it->position = e.position;
                 it->phase = e.type == RawInput::Type::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
             }
+            MirrorFinger(e, queue_);
         } else if (e.type == RawInput::Type::KeyDown) {
             if (std::find(keysDown.begin(), keysDown.end(), e.key) == keysDown.end()) keysDown.push_back(e.key);
         } else if (e.type == RawInput::Type::Text) {
             text += e.text;
         } else if (e.type == RawInput::Type::MousePresent) {
             mousePresent = e.flag;
+            if (!mousePresent) mouseFinger_ = -1;
         } else if (e.type == RawInput::Type::FocusLost) {
+            mouseFinger_ = -1;
             for (auto& t : touches) t.phase = TouchPhase::Canceled;
             for (int b = 0; b < 3; ++b)
                 if (mouseHeld[b]) {
@@ -150,6 +153,34 @@ void InputSystem::PollInput() {
         applied_.push_back(std::move(e));
     }
     carry_ = std::move(later);
+}
+
+void InputSystem::MirrorFinger(const RawInput& touch, std::deque<RawInput>& queue) {
+    if (!mousePresent) return;
+    RawInput mouse;
+    mouse.position = touch.position;
+    mouse.id = 0;
+    mouse.fromTouch = true;
+    if (touch.type == RawInput::Type::TouchDown) {
+        if (mouseFinger_ >= 0 || mouseHeld[0]) return;
+        mouseFinger_ = touch.id;
+        mouse.type = RawInput::Type::MouseDown;
+    } else if (touch.id != mouseFinger_) {
+        return;
+    } else if (touch.type == RawInput::Type::TouchMove) {
+        mouse.type = RawInput::Type::MouseMove;
+    } else if (touch.type == RawInput::Type::TouchUp) {
+        mouseFinger_ = -1;
+        mouse.type = RawInput::Type::MouseUp;
+    } else {
+        // A lost finger lets go of the button without a release, as a lost focus does not
+        // click either: readers see the button up with no MouseButtonUp.
+        mouseFinger_ = -1;
+        mouseHeld[0] = false;
+        return;
+    }
+    // Next in line, so it is applied (or waits a frame) right after its finger.
+    queue.push_front(std::move(mouse));
 }
 
 namespace {

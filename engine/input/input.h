@@ -36,6 +36,7 @@ struct RawInput {
     Key key = Key::Unknown;
     std::string text;  // Text: UTF-8
     bool flag = false; // MousePresent: the new value
+    bool fromTouch = false;  // a left-button event the input layer made from a finger
 };
 
 const char* RawInputTypeName(RawInput::Type t);
@@ -86,6 +87,11 @@ private:
     std::function<void(int64_t, const RawInput&)> recorder_;
     std::vector<RawInput> applied_;
     bool pointerBlocked_ = false;
+    // Where a mouse is present, the game and the UI read only the mouse; the first finger
+    // down (while the left button is up) then also drives the left button, so a touchscreen
+    // next to a mouse steers too. The finger stays in the touch list as well.
+    int mouseFinger_ = -1;
+    void MirrorFinger(const RawInput& touch, std::deque<RawInput>& queue);
 };
 
 // Game-facing queries on the current engine's input.

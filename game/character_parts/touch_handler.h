@@ -17,7 +17,8 @@ public:
     // Pixels (x right, y up, z 0): the press point before a drag, then the latest position.
     eng::Vec3 touchPosition() const { return touchPosition_; }
 
-    // A mouse, when present, is the pointer; touches are then ignored.
+    // A mouse, when present, is the pointer and the touch list is not read (a finger beside a
+    // mouse reaches the handler as the left button, so each drag is read once).
     void OnFrame() override;
 
 private:

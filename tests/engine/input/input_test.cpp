@@ -57,6 +57,38 @@ TEST_F(InputFrames, PressAndReleaseInOneFrameSpanTwoFrames) {
     EXPECT_FALSE(Input::MouseButtonUp(0));
 }
 
+// Beside a mouse the first finger also works the left button, once, under the same frame
+// rules; it stays a touch too. Without a mouse it is only a touch.
+TEST_F(InputFrames, AFingerBesideAMouseWorksTheLeftButton) {
+    using T = RawInput::Type;
+    struct Step {
+        std::vector<RawInput> events;
+        const char* expected;  // Snapshot() after the frame
+    };
+    const Step steps[] = {
+        {{Finger(T::TouchDown, 4, 10, 20), Finger(T::TouchDown, 5, 90, 90)}, "110@10,20 t4:0@10,20 t5:0@90,90"},
+        {{Finger(T::TouchMove, 5, 80, 80), Finger(T::TouchMove, 4, 30, 20)}, "010@30,20 t4:1@30,20 t5:1@80,80"},
+        {{Finger(T::TouchUp, 4, 31, 20)}, "001@31,20 t4:3@31,20 t5:2@80,80"},
+        {{Finger(T::TouchMove, 5, 70, 70)}, "000@31,20 t5:1@70,70"},  // a second finger never takes over
+        {{Finger(T::TouchUp, 5, 70, 70), Finger(T::TouchDown, 6, 50, 50), Finger(T::TouchCancel, 6, 55, 50)},
+         "110@50,50 t5:3@70,70 t6:0@50,50"},
+        {{}, "000@50,50 t6:4@55,50"},  // a cancel lets go without a release
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        for (const RawInput& e : steps[i].events) Sys().Push(e);
+        world.RunFrames(1);
+        EXPECT_EQ(Snapshot(), steps[i].expected) << "frame " << i;
+    }
+
+    RawInput absent;
+    absent.type = T::MousePresent;
+    absent.flag = false;
+    Sys().Push(absent);
+    Sys().Push(Finger(T::TouchDown, 7, 5, 5));
+    world.RunFrames(1);
+    EXPECT_EQ(Snapshot(), "000@50,50 t7:0@5,5") << "no mouse: a touch only";
+}
+
 TEST_F(InputFrames, TouchPhasesOverFrames) {
     Sys().Push(Finger(RawInput::Type::TouchDown, 7, 1, 1));
     Sys().Push(Finger(RawInput::Type::TouchDown, 3, 5, 5));

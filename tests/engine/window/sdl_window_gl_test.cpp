@@ -1,5 +1,5 @@
 // SDL events as the engine sees them: y flipped, touch coordinates scaled, the events SDL
-// makes up between mouse and touch dropped.
+// makes up between mouse and touch dropped, a finger beside a mouse working the button.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -87,6 +87,57 @@ TEST(WindowInput, ADragThroughTheWindowIsSeenOnce) {
     EXPECT_NEAR(eng::Input::MousePosition().x, 30 * scale, 0.01f);
     auto* sys = world.engine.System<eng::InputSystem>();
     for (const auto& e : sys->AppliedThisFrame()) EXPECT_NE(e.position.x, 500 * scale) << "the synthesised move got through";
+}
+
+// A touchscreen beside a mouse: SDL's real finger events reach the game as the left button
+// (once: the button events SDL makes up from a touch stay dropped) and as a touch.
+TEST(WindowInput, AFingerBesideAMouseSteersOnce) {
+    test::World world;
+    test::GlWindow win;
+    REQUIRE_GL(win, world.engine);
+    const auto& m = win.window->Metrics();
+    for (int i = 0; i < 3; ++i) {
+        win.window->PumpEvents(world.engine);
+        world.RunFrames(1);
+    }
+    ASSERT_TRUE(eng::Input::MousePresent());
+    auto* sys = world.engine.System<eng::InputSystem>();
+    auto mouseEvents = [&](eng::RawInput::Type type) {
+        int n = 0;
+        for (const auto& e : sys->AppliedThisFrame()) n += e.type == type;
+        return n;
+    };
+    const float w = float(m.drawableWidth), h = float(m.drawableHeight);
+    struct Step {
+        Uint32 type;
+        float x, y;  // normalised, y down, as SDL reports fingers
+        bool held, up;
+    };
+    const Step steps[] = {
+        {SDL_FINGERDOWN, 0.25f, 0.5f, true, false},
+        {SDL_FINGERMOTION, 0.5f, 0.25f, true, false},
+        {SDL_FINGERUP, 0.5f, 0.25f, false, true},
+    };
+    for (const Step& st : steps) {
+        SDL_Event finger = Finger(st.type, st.x, st.y);
+        SDL_Event madeUp = st.type == SDL_FINGERDOWN ? MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_TOUCH_MOUSEID)
+                           : st.type == SDL_FINGERUP ? MouseButton(SDL_MOUSEBUTTONUP, 1, 1, SDL_TOUCH_MOUSEID)
+                                                     : SDL_Event{};
+        SDL_PushEvent(&finger);
+        if (madeUp.type) SDL_PushEvent(&madeUp);
+        win.window->PumpEvents(world.engine);
+        world.RunFrames(1);
+        SCOPED_TRACE(st.type);
+        EXPECT_EQ(eng::Input::MouseButton(0), st.held);
+        EXPECT_EQ(eng::Input::MouseButtonUp(0), st.up);
+        EXPECT_NEAR(eng::Input::MousePosition().x, st.x * w, 0.01f);
+        EXPECT_NEAR(eng::Input::MousePosition().y, (1 - st.y) * h, 0.01f);
+        EXPECT_EQ(eng::Input::TouchCount(), 1);
+        const auto mouseType = st.type == SDL_FINGERDOWN ? eng::RawInput::Type::MouseDown
+                               : st.type == SDL_FINGERUP ? eng::RawInput::Type::MouseUp
+                                                         : eng::RawInput::Type::MouseMove;
+        EXPECT_EQ(mouseEvents(mouseType), 1) << "the finger's button event arrives once";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // mouse over touch, the joystick's anchor, leash and direction signs.
 #include <gtest/gtest.h>
 
+#include "engine/core/time.h"
+#include "engine/input/input_script.h"
 #include "support/game_player_world.h"
 
 using eng::RawInput;
@@ -197,21 +199,25 @@ TEST_F(GamePlayerTouch, RestingFingerIsTestedAgainstTheThresholdEveryUpdate) {
 TEST_F(GamePlayerTouch, CancelAndFocusLossEndTheDrag) {
     struct Case {
         const char* what;
-        bool mouse;
+        bool mouse;       // a mouse is present
+        bool useFinger;   // the drag is made with a finger
         bool focusLoss;
         bool touchUp;  // the lost pointer counts as a release
     };
     const Case cases[] = {
-        {"touch canceled", false, false, false},
-        {"touch lost with the focus", false, true, false},
+        {"touch canceled", false, true, false, false},
+        {"touch lost with the focus", false, true, true, false},
         // The input system lets go of a held button when the focus goes, and reports it as
         // released in that frame.
-        {"mouse lost with the focus", true, true, true},
+        {"mouse lost with the focus", true, false, true, true},
+        // A finger beside a mouse works the button: a cancel lets go without a release.
+        {"finger canceled beside a mouse", true, true, false, false},
+        {"finger lost with the focus beside a mouse", true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.MousePresent(c.mouse);
-        if (c.mouse) {
+        if (!c.useFinger) {
             w.Mouse(Type::MouseDown, 10, 10);
             Step();
             MoveMouse(60, 10);
@@ -236,14 +242,33 @@ TEST_F(GamePlayerTouch, CancelAndFocusLossEndTheDrag) {
 }
 
 TEST_F(GamePlayerTouch, MouseWinsOverTouchesWhilePresent) {
-    // Mouse present (the default): fingers change nothing.
+    // Mouse present (the default, a desktop): the first finger works the left button, so a
+    // touchscreen beside a mouse steers, and its drag arrives once.
     w.Finger(Type::TouchDown, 1, 100, 100);
     Step();
+    ExpectState(false, false, {100, 100, 0}, "a finger beside a mouse presses");
     w.Finger(Type::TouchMove, 1, 200, 100);
     Step();
+    ExpectState(true, false, {200, 100, 0}, "and drags");
     w.Finger(Type::TouchUp, 1, 200, 100);
     Step();
-    ExpectState(false, false, {0, 0, 0}, "touches ignored with a mouse");
+    ExpectState(false, true, {200, 100, 0}, "and releases");
+    Step();
+
+    // While the mouse holds the button, fingers change nothing.
+    w.Mouse(Type::MouseDown, 10, 10);
+    Step();
+    w.Finger(Type::TouchDown, 2, 300, 300);
+    Step();
+    w.Finger(Type::TouchMove, 2, 400, 300);
+    Step();
+    ExpectState(false, false, {10, 10, 0}, "the mouse keeps the pointer");
+    w.Finger(Type::TouchUp, 2, 400, 300);
+    Step();
+    ExpectState(false, false, {10, 10, 0}, "the finger's release is not the mouse's");
+    w.Mouse(Type::MouseUp, 10, 10);
+    Step();
+    ExpectState(false, true, {10, 10, 0}, "the mouse's own release");
 
     // Without a mouse, the first touch drives the handler; the mouse is then ignored.
     w.MousePresent(false);
@@ -251,10 +276,37 @@ TEST_F(GamePlayerTouch, MouseWinsOverTouchesWhilePresent) {
     Step();
     w.Mouse(Type::MouseUp, 5, 5);
     Step();
-    ExpectState(false, false, {0, 0, 0}, "the mouse is ignored without presence");
+    ExpectState(false, false, {10, 10, 0}, "the mouse is ignored without presence");
     w.Finger(Type::TouchDown, 1, 100, 100);
     Step();
     ExpectState(false, false, {100, 100, 0}, "the touch is read");
+}
+
+// A recorded or hand-written script of finger events needs no "mouse_present" line to steer.
+TEST_F(GamePlayerTouch, AFingerScriptSteersWithTheDefaultMouse) {
+    const int64_t f = eng::Time::Frame() + 1;
+    const std::string text = "{\"frame\": " + std::to_string(f) + R"(, "type": "touch_down", "id": 1, "x": 100, "y": 100})" "\n" +
+                             "{\"frame\": " + std::to_string(f + 2) + R"(, "type": "touch_move", "id": 1, "x": 200, "y": 100})" "\n" +
+                             "{\"frame\": " + std::to_string(f + 4) + R"(, "type": "touch_up", "id": 1, "x": 200, "y": 100})" "\n";
+    std::vector<eng::InputSystem::Scripted> script;
+    std::string error;
+    ASSERT_TRUE(eng::InputScript::Parse(text, "finger.jsonl", script, error)) << error;
+    w.E().System<eng::InputSystem>()->SetScript(script);
+    struct Seen {
+        bool drag, up;
+        float x;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    for (int i = 0; i < 8; ++i) {
+        Step();
+        Seen now{touch->dragActive(), touch->touchUp(), touch->touchPosition().x};
+        if (seen.empty() || !(seen.back() == now)) seen.push_back(now);
+    }
+    const std::vector<Seen> expected = {{false, false, 100}, {true, false, 200}, {false, true, 200}, {false, false, 200}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(seen[i] == expected[i]) << i << ": drag " << seen[i].drag << " up " << seen[i].up << " x " << seen[i].x;
 }
 
 // ---------------------------------------------------------------- joystick
