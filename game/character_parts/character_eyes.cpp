@@ -44,7 +44,10 @@ bool CharacterEyes::InFieldOfView(const eng::SceneObject* target) const {
     const eng::Vec3 front = -self->transform().Forward();
     const GameSettings* s = GameSettings::instance();
     const float halfView = (s ? s->characterFieldOfView : 0.0f) * 0.5f;
-    return eng::Angle(toTarget, front) <= halfView;
+    // The edge belongs to the view. The angle of a point placed exactly on it comes out up to a
+    // few thousandths of a degree high in floats, so the test allows a hundredth.
+    constexpr float kEdgeAllowance = 0.01f;
+    return eng::Angle(toTarget, front) <= halfView + kEdgeAllowance;
 }
 
 eng::SceneObject* CharacterEyes::PickRandomTarget(float radius, bool ignoreFieldOfView) {

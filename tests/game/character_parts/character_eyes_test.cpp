@@ -60,6 +60,31 @@ TEST_F(GamePartsEyes, FieldOfViewIsHalfTheSettingEitherSideOfMinusForwardEdgeInc
     }
 }
 
+// The edge holds wherever the character stands and whichever way it faces: the angle comes
+// out a few thousandths of a degree high for some headings.
+TEST_F(GamePartsEyes, TheEdgeIsInsideAtEveryHeadingAndPlace) {
+    Settings().characterFieldOfView = 120;
+    eng::SceneObject* target = E().CreateObject("Target");
+    int outside = 0;
+    for (const Vec3 at : {Vec3{0, 0, 0}, Vec3{2.3f, 0, -1.7f}, Vec3{-7.9f, 0.4f, 11.3f}}) {
+        for (int yaw = 0; yaw < 360; yaw += 7) {
+            const eng::Quat turn = eng::Quat::AngleAxis(float(yaw), {0, 1, 0});
+            self.root->transform().SetPositionAndRotation(at, turn);
+            for (float distance : {0.5f, 1.0f, 1.5f, 3.0f})
+                for (float side : {-60.0f, 60.0f}) {
+                    target->transform().SetPosition(at + turn * AtAngle(side, distance));
+                    if (!self.eyes->InFieldOfView(target)) {
+                        if (++outside <= 3) ADD_FAILURE() << "edge outside at yaw " << yaw << ", " << distance << " away";
+                    }
+                }
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    target->transform().SetPosition(AtAngle(60.05f, 1));
+    self.root->transform().SetPositionAndRotation({}, eng::Quat::Identity());
+    EXPECT_FALSE(self.eyes->InFieldOfView(target)) << "the allowance is for rounding only";
+}
+
 TEST_F(GamePartsEyes, FieldOfViewFollowsTheEyesOwnTurn) {
     eng::SceneObject* target = E().CreateObject("Target");
     target->transform().SetPosition({2, 0, 0});
