@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <string>
 
 #include "engine/core/time.h"
@@ -84,6 +85,65 @@ TEST(ArenaRender, PlayerWithAStackAndTheCrownThenAKick) {
     ASSERT_GT(kick.width, 0);
     Keep(win, "arena-kick.png");
     EXPECT_EQ(win.gpu->GlErrors(), 0);
+    game::GameSettings::ForgetInstance();
+}
+
+// Pixels that differ between two frames of the same moment.
+int Changed(const eng::Image& a, const eng::Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4)
+        n += std::abs(int(a.rgba[i]) - int(b.rgba[i])) + std::abs(int(a.rgba[i + 1]) - int(b.rgba[i + 1])) +
+                 std::abs(int(a.rgba[i + 2]) - int(b.rgba[i + 2])) > 24;
+    return n;
+}
+
+// The crown on a one-block stack shows above the block whichever way the character faces:
+// the pixels it covers, seen from behind, are not far fewer than seen from the front.
+TEST(ArenaRender, TheCrownSitsOnTopOfTheBlockFromEverySide) {
+    game::GameSettings::ForgetInstance();
+    test::World world{ARENA_SOURCE_ASSETS, double(eng::Time::FixedDelta())};
+    ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
+    test::GlWindow win;
+    const bool keep = std::getenv("ARENA_SCREENSHOTS") != nullptr;
+    if (!win.Open(world.engine, keep ? 540 : 270, keep ? 960 : 480)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
+    auto run = [&](int n) {
+        for (int i = 0; i < n; ++i) win.Frame(eng::Time::FixedDelta());
+    };
+    run(2);
+    test::ArenaPlayer play(world.engine);
+    ASSERT_NE(play.FindPlayer(), nullptr);
+    game::UserCharacter* player = play.player;
+    ASSERT_TRUE(play.StartDrag(run));
+    for (int i = 0; i < 50 * 30 && player->height() < 2 && play.SteerForNearestBlock(); ++i) run(1);
+    ASSERT_EQ(player->height(), 2) << "one block on the stack";
+    player->ShowCrown(true);
+
+    // The crown's share of the frame: the same moment drawn with and without it.
+    auto crownPixels = [&](const char* name) {
+        eng::Image with = win.Frame(0);
+        if (keep) Keep(win, name);
+        player->ShowCrown(false);
+        eng::Image without = win.Frame(0);
+        player->ShowCrown(true);
+        return Changed(with, without);
+    };
+    struct Side {
+        const char* name;
+        Vec3 heading;  // where the character runs (and faces); the camera looks along +z
+    };
+    int seen[2] = {0, 0};
+    const Side sides[] = {{"crown-back.png", {0, 0, 1}}, {"crown-front.png", {0, 0, -1}}};
+    for (int s = 0; s < 2; ++s) {
+        for (int i = 0; i < 40 && player->alive(); ++i) {
+            play.HoldTowards(sides[s].heading);
+            run(1);
+        }
+        ASSERT_TRUE(player->alive());
+        seen[s] = crownPixels(sides[s].name);
+    }
+    EXPECT_GT(seen[1], 0) << "the crown shows from the front";
+    EXPECT_GE(seen[0] * 10, seen[1] * 7) << "from behind: " << seen[0] << " pixels, from the front: " << seen[1];
     game::GameSettings::ForgetInstance();
 }
 

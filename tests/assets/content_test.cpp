@@ -612,8 +612,29 @@ TEST_F(GameContent, StackCarriesFullSizeBlocksOnTheBackWithTheCrownOnTop) {
     const Vec3 bottom = stack.blocks[0]->transform().Position() - root.Position();
     EXPECT_LT(eng::Dot(bottom, -root.Forward()), -0.3f);
     EXPECT_GT(bottom.y, 0.75f);
-    // The crown sits on the top block's first child.
+    // The crown sits on the top block's first child, above all of the block (its neck too), so
+    // no side of the block hides it.
     EXPECT_EQ(player->crown->Parent(), stack.blocks.back()->object().Child(0));
+    auto worldY = [](const eng::MeshRenderer& r, bool lowest) {
+        const eng::Mesh& m = *r.mesh;
+        float y = lowest ? 1e9f : -1e9f;
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 corner{c & 1 ? m.boundsMax.x : m.boundsMin.x, c & 2 ? m.boundsMax.y : m.boundsMin.y,
+                              c & 4 ? m.boundsMax.z : m.boundsMin.z};
+            const float at = r.transform().TransformPoint(corner).y;
+            y = lowest ? std::min(y, at) : std::max(y, at);
+        }
+        return y;
+    };
+    player->transform().SetRotation(eng::Quat::Identity());
+    world.RunFrames(20);  // the stack settles upright
+    eng::SceneObject* crownMeshObject = player->crown->FindChild("CrownMesh");
+    ASSERT_NE(crownMeshObject, nullptr);
+    const auto* crownMesh = crownMeshObject->GetComponent<eng::MeshRenderer>();
+    ASSERT_NE(crownMesh, nullptr);
+    const eng::MeshRenderer* head = stack.blocks.back()->meshRenderer.get();
+    ASSERT_NE(head, nullptr);
+    EXPECT_GE(worldY(*crownMesh, true), worldY(*head, false) - 0.01f);
 }
 
 // ---------------------------------------------------------------- the arena
