@@ -245,7 +245,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    app::Runtime runtime(FindAssets(opt.assetsDir));
+    // A folder without project.json is no game: refuse it before anything is opened or made.
+    const std::string assetsDir = FindAssets(opt.assetsDir);
+    struct stat projectStat {};
+    if (stat((assetsDir + "/project.json").c_str(), &projectStat) != 0 || !S_ISREG(projectStat.st_mode)) {
+        std::fprintf(stderr, "stack-arena: %s is not an assets folder (no project.json there)\n", assetsDir.c_str());
+        return 2;
+    }
+    app::Runtime runtime(assetsDir);
     eng::Engine& engine = runtime.engine();
     eng::Services::UseDesktopPlaceholders(!opt.headless);
     const eng::Project& project = runtime.assets().project();
@@ -266,10 +273,14 @@ int main(int argc, char** argv) {
         engine.System<eng::RenderSystem>()->SetBackend(gpu.get());
     }
 
-    std::string dataDir = eng::App::ResolveDataDir(project.AppId(), opt.dataDir);
-    if (dataDir.empty()) eng::Log::Error("no usable data directory; progress is kept for this run only");
+    std::string unusableDir;
+    std::string dataDir = eng::App::ResolveDataDir(project.AppId(), opt.dataDir, &unusableDir);
     eng::App::SetDataDir(dataDir);
-    auto prefs = eng::PrefStore::Open(dataDir, project.SettingString("prefs.hmacKey", ""));
+    // An unusable folder goes to the store as it is: it says once which path is wrong and why,
+    // and keeps the progress of this run in memory.
+    if (dataDir.empty() && unusableDir.empty())
+        eng::Log::Error("no data directory: neither --data-dir, ENGINE_DATA_DIR, XDG_DATA_HOME nor HOME is set");
+    auto prefs = eng::PrefStore::Open(dataDir.empty() ? unusableDir : dataDir, project.SettingString("prefs.hmacKey", ""));
     eng::Prefs::Install(prefs.get());
     PrefsFlusher flusher(prefs.get());
     engine.AddSystem(&flusher);

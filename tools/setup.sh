@@ -23,8 +23,8 @@ arena_ensure_packages() {
         echo "Installing: $missing" >&2
         export DEBIAN_FRONTEND=noninteractive
         # shellcheck disable=SC2086
-        if ! apt-get install -y --no-install-recommends $missing; then
-            apt-get update && apt-get install -y --no-install-recommends $missing || return 1
+        if ! apt-get install -y --no-install-recommends $missing >&2; then
+            { apt-get update && apt-get install -y --no-install-recommends $missing; } >&2 || return 1
         fi
     else
         echo "Missing Debian packages. Install them with:" >&2
@@ -38,5 +38,6 @@ arena_build() {
     local dir="$1" type="$2"
     shift 2
     cmake -S "$ARENA_ROOT" -B "$ARENA_ROOT/$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null || return 1
-    cmake --build "$ARENA_ROOT/$dir" -j "$(nproc)" || return 1
+    # Build progress goes to stderr: stdout belongs to what runs afterwards (./run --version | ...).
+    cmake --build "$ARENA_ROOT/$dir" -j "$(nproc)" >&2 || return 1
 }

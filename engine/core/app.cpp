@@ -68,7 +68,8 @@ bool App::MakeDirs(const std::string& dir, std::string* failedAt) {
     return true;
 }
 
-std::string App::ResolveDataDir(const std::string& appId, const std::string& flagValue) {
+std::string App::ResolveDataDir(const std::string& appId, const std::string& flagValue, std::string* unusable) {
+    if (unusable) unusable->clear();
     std::string dir;
     if (!flagValue.empty()) {
         dir = flagValue;
@@ -82,7 +83,10 @@ std::string App::ResolveDataDir(const std::string& appId, const std::string& fla
         return "";
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (!MakeDirs(dir)) return "";
+    if (!MakeDirs(dir)) {
+        if (unusable) *unusable = dir;
+        return "";
+    }
     return dir;
 }
 

@@ -26,8 +26,10 @@ public:
     static const std::string& DataDir();
     static void SetDataDir(std::string dir);
     // --data-dir wins, then ENGINE_DATA_DIR, then $XDG_DATA_HOME/<appId> when that is an
-    // absolute path, else $HOME/.local/share/<appId>. Empty when none can be made.
-    static std::string ResolveDataDir(const std::string& appId, const std::string& flagValue);
+    // absolute path, else $HOME/.local/share/<appId>. Empty when none can be made; *unusable
+    // then names the folder that was chosen but could not be made (empty when none was named).
+    static std::string ResolveDataDir(const std::string& appId, const std::string& flagValue,
+                                      std::string* unusable = nullptr);
     // Creates a directory and its parents with mode 0700; true when it exists as a directory.
     // On failure *failedAt names the part that could not be made and errno says why (ENOTDIR
     // when something other than a directory is in the way).
