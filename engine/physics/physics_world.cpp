@@ -7,6 +7,7 @@
 #include "engine/assets/project.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 
@@ -19,29 +20,12 @@ constexpr float kTouching = 0.01f;  // a manifold point at most this far apart c
 constexpr float kGravity = -9.81f;
 constexpr float kTeleportDistance = 1.0f;  // a kinematic body moving further in one step jumps
 
-btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-btTransform MakeTransform(Vec3 p, Quat q) { return btTransform(ToBt(q.Normalized()), ToBt(p)); }
-
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 // Friction combines by average.
 btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getFriction() + b->getFriction()) * btScalar(0.5);
 }
-
-// The frozen axes of a constraint mask as Bullet factors.
-btVector3 LinearFactor(int mask) {
-    return {mask & Constraints::FreezePositionX ? 0.f : 1.f, mask & Constraints::FreezePositionY ? 0.f : 1.f,
-            mask & Constraints::FreezePositionZ ? 0.f : 1.f};
-}
-btVector3 AngularFactor(int mask) {
-    return {mask & Constraints::FreezeRotationX ? 0.f : 1.f, mask & Constraints::FreezeRotationY ? 0.f : 1.f,
-            mask & Constraints::FreezeRotationZ ? 0.f : 1.f};
-}
-Vec3 Frozen(Vec3 v, const btVector3& factor) { return {v.x * factor.x(), v.y * factor.y(), v.z * factor.z()}; }
 
 struct TargetMotion : btMotionState {
     btTransform target = btTransform::getIdentity();

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/engine.h"
+#include "engine/physics/bullet_convert.h"
 #include "engine/physics/physics_world.h"
 
 namespace eng {
@@ -12,8 +13,6 @@ PhysicsWorld* WorldOf(const Component& c) {
     Engine* e = c.object().World();
     return e ? e->System<PhysicsWorld>() : nullptr;
 }
-Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 ZeroFrozen(Vec3 v, int mask, bool angular) {
     int bx = angular ? Constraints::FreezeRotationX : Constraints::FreezePositionX;
     int by = angular ? Constraints::FreezeRotationY : Constraints::FreezePositionY;
@@ -74,12 +73,8 @@ void RigidBody::SetConstraints(int mask) {
     constraints = mask;
     if (bt_ && !bt_->isStaticOrKinematicObject() && wasFollower == IsFollower()) {
         // Plain axis changes act at once.
-        bt_->setLinearFactor(btVector3(mask & Constraints::FreezePositionX ? 0.f : 1.f,
-                                       mask & Constraints::FreezePositionY ? 0.f : 1.f,
-                                       mask & Constraints::FreezePositionZ ? 0.f : 1.f));
-        bt_->setAngularFactor(btVector3(mask & Constraints::FreezeRotationX ? 0.f : 1.f,
-                                        mask & Constraints::FreezeRotationY ? 0.f : 1.f,
-                                        mask & Constraints::FreezeRotationZ ? 0.f : 1.f));
+        bt_->setLinearFactor(LinearFactor(mask));
+        bt_->setAngularFactor(AngularFactor(mask));
         bt_->setLinearVelocity(ToBt(ZeroFrozen(FromBt(bt_->getLinearVelocity()), mask, false)));
         bt_->setAngularVelocity(ToBt(ZeroFrozen(FromBt(bt_->getAngularVelocity()), mask, true)));
         return;
