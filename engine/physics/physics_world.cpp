@@ -6,7 +6,6 @@
 
 #include "engine/assets/project.h"
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -141,7 +140,7 @@ public:
 
 // ---------------------------------------------------------------- world
 
-PhysicsWorld::PhysicsWorld(Engine& engine, const Project& project) : engine_(engine), project_(project) {
+PhysicsWorld::PhysicsWorld(Engine& engine, const Project& project) : engine_(engine), project_(project), matrix_(project) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -177,23 +176,12 @@ void PhysicsWorld::SetDefaults(float friction, float restitution) {
     for (RigidBody* b : bodies_) b->rebuild_ = true;
 }
 
-uint32_t PhysicsWorld::CollideBitsFor(uint32_t layerBits) const {
-    const Project& p = project_;
-    uint32_t out = 0;
-    for (int l = 0; l < Project::kMaxLayers; ++l) {
-        if (!(layerBits & (1u << l))) continue;
-        for (int m = 0; m < Project::kMaxLayers; ++m)
-            if (p.LayersCollide(l, m)) out |= 1u << m;
-    }
-    return out;
-}
-
 bool PhysicsWorld::PairAllowed(const Rec& a, const Rec& b) const {
     if (&a == &b) return false;
     if (a.StaticLike() && b.StaticLike()) return false;
     if (a.kind == Rec::Trigger && b.kind == Rec::Trigger) return false;
     if (a.body && a.body == b.body) return false;
-    if (!(a.layerBits & b.collideBits) || !(b.layerBits & a.collideBits)) return false;
+    if (!CollisionMatrix::Meet(a.layerBits, a.collideBits, b.layerBits, b.collideBits)) return false;
     if (a.bodyObject && b.bodyObject) {
         if (a.bodyObject->transform().IsChildOf(b.bodyObject->transform())) return false;
         if (b.bodyObject->transform().IsChildOf(a.bodyObject->transform())) return false;
@@ -341,10 +329,10 @@ void PhysicsWorld::BuildShapes(Rec& r) {
         r.childPoses.push_back(pose);
         r.shapes.push_back(std::move(shape));
         volumes.push_back(ShapeVolume(*c));
-        r.layerBits |= 1u << (c->LayerOf() & 31);
+        r.layerBits |= LayerBit(c->LayerOf());
     }
-    if (r.layerBits == 0) r.layerBits = 1u << (r.object->Layer() & 31);
-    r.collideBits = CollideBitsFor(r.layerBits);
+    if (r.layerBits == 0) r.layerBits = LayerBit(r.object->Layer());
+    r.collideBits = matrix_.CollideBits(r.layerBits);
 
     // Centre of mass: the volume-weighted centroid of the colliders unless the body sets one.
     r.com = Vec3{};
@@ -806,7 +794,6 @@ void InvokeTrigger(Component& c, Collider& other) {
 }  // namespace
 
 void PhysicsWorld::CollectAndDispatchContacts() {
-    const Project& project = project_;
     std::vector<PairState>& now = pairsScratch_;
     std::vector<TriggerState>& trig = triggersScratch_;
     now.clear();
@@ -834,7 +821,7 @@ void PhysicsWorld::CollectAndDispatchContacts() {
             Collider* c0 = r0->Child(cp.m_index0);
             Collider* c1 = r1->Child(cp.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
-            if (!project.LayersCollide(c0->LayerOf(), c1->LayerOf())) continue;
+            if (!matrix_.Collide(c0->LayerOf(), c1->LayerOf())) continue;
             const uint64_t a = std::min(c0->id_, c1->id_), b = std::max(c0->id_, c1->id_);
             if (trigger) {
                 // Pairs are unique per manifold; look back only over this manifold's entries.
@@ -1010,7 +997,7 @@ btScalar OverlapCallback::addSingleResult(btManifoldPoint& cp, const btCollision
     int index = probeFirst ? index1 : index0;
     auto* r = static_cast<const PhysicsWorld::Rec*>(other->getUserPointer());
     Collider* c = ChildOf(r, index);
-    if (!c || !(mask & (1u << (c->LayerOf() & 31)))) return 0;
+    if (!c || !(mask & LayerBit(c->LayerOf()))) return 0;
     if (std::find(ids->begin(), ids->end(), c->Id()) != ids->end()) return 0;
     ids->push_back(c->Id());
     found->push_back(c);
@@ -1069,7 +1056,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         auto* r = static_cast<const PhysicsWorld::Rec*>(ray.m_collisionObject->getUserPointer());
         int index = ray.m_localShapeInfo ? ray.m_localShapeInfo->m_triangleIndex : 0;
         Collider* c = ChildOf(r, index);
-        if (!c || !(mask & (1u << (c->LayerOf() & 31)))) return m_closestHitFraction;
+        if (!c || !(mask & LayerBit(c->LayerOf()))) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? ray.m_hitNormalLocal
                                          : ray.m_collisionObject->getWorldTransform().getBasis() * ray.m_hitNormalLocal;
         hits.push_back({float(ray.m_hitFraction), FromBt(n), c});
@@ -1135,33 +1122,6 @@ Vec3 PhysicsWorld::InverseInertiaApply(const RigidBody* b, Vec3 torque) const {
     auto it = bodyRec_.find(b);
     if (it == bodyRec_.end() || !it->second->rb) return Vec3{};
     return FromBt(it->second->rb->getInvInertiaTensorWorld() * ToBt(torque));
-}
-
-// ---------------------------------------------------------------- layers
-
-uint32_t Layers::Mask(std::initializer_list<const char*> names) {
-    std::vector<std::string> v;
-    for (const char* n : names) v.emplace_back(n);
-    return Mask(v);
-}
-
-uint32_t Layers::Mask(const std::vector<std::string>& names) {
-    PhysicsWorld* world = PhysicsWorld::Current();
-    uint32_t mask = 0;
-    for (const auto& n : names) {
-        int l = world ? world->project().LayerIndex(n) : -1;
-        if (l < 0) {
-            Log::Warning("Layers.Mask: unknown layer '", n, "'");
-            continue;
-        }
-        mask |= 1u << l;
-    }
-    return mask;
-}
-
-int Layers::NameToLayer(const std::string& name) {
-    PhysicsWorld* world = PhysicsWorld::Current();
-    return world ? world->project().LayerIndex(name) : -1;
 }
 
 }  // namespace eng

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/layers.h"
 
 class btCollisionObject;
 class btCompoundShape;
@@ -91,7 +91,6 @@ private:
     void ConfigureBody(Rec& r);
     void PlaceFromObject(Rec& r, bool teleport);
     RigidBody* BodyFor(const Collider* c) const;
-    uint32_t CollideBitsFor(uint32_t layerBits) const;
 
     class Dispatcher;
     class Filter;
@@ -100,6 +99,7 @@ private:
 
     Engine& engine_;
     const Project& project_;
+    CollisionMatrix matrix_;
     std::unique_ptr<btCollisionConfiguration> config_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
@@ -125,16 +125,6 @@ private:
     std::vector<PairState> pairs_, pairsScratch_;
     std::vector<TriggerState> triggers_, triggersScratch_;
     std::vector<uint64_t> queryIds_;
-};
-
-// Layer masks by name, from the project's layer list.
-class Layers {
-public:
-    // Bits of the named layers; an unknown name adds nothing and logs one warning.
-    static uint32_t Mask(std::initializer_list<const char*> names);
-    static uint32_t Mask(const std::vector<std::string>& names);
-    static int NameToLayer(const std::string& name);  // -1 when unknown
-    static constexpr uint32_t kAll = 0xFFFFFFFFu;
 };
 
 // Queries on the current engine's physics world.
