@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
-#include <cmath>
 
 #include "engine/assets/project.h"
 #include "engine/core/engine.h"
+#include "engine/physics/body_builder.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_record.h"
 #include "engine/physics/rigid_body.h"
 
 namespace eng {
@@ -16,76 +17,16 @@ namespace {
 
 constexpr float kStep = 0.02f;
 constexpr float kTouching = 0.01f;  // a manifold point at most this far apart counts as touching
-constexpr float kGravity = -9.81f;
 constexpr float kTeleportDistance = 1.0f;  // a kinematic body moving further in one step jumps
-
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 // Friction combines by average.
 btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getFriction() + b->getFriction()) * btScalar(0.5);
 }
 
-struct TargetMotion : btMotionState {
-    btTransform target = btTransform::getIdentity();
-    void getWorldTransform(btTransform& t) const override { t = target; }
-    void setWorldTransform(const btTransform&) override {}
-};
-
-float ShapeVolume(const Collider& c) {
-    Vec3 h = c.WorldHalfExtents();
-    switch (c.GetShape()) {
-        case Collider::Shape::Box: return 8.0f * h.x * h.y * h.z;
-        case Collider::Shape::Sphere: return 4.18879f * h.x * h.x * h.x;
-        case Collider::Shape::Capsule: {
-            float r = h.x, cyl = std::max(0.0f, 2.0f * h.y - 2.0f * r);
-            return kPi * r * r * cyl + 4.18879f * r * r * r;
-        }
-    }
-    return 0.0f;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- records
-
-struct PhysicsWorld::Rec {
-    enum Kind { Body = 0, Static = 1, Trigger = 2 };
-    Kind kind = Static;
-    std::unique_ptr<btCollisionObject> co;
-    btRigidBody* rb = nullptr;
-    std::unique_ptr<btCompoundShape> compound;
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<Collider*> children;  // index = compound child index; null once gone
-    struct ChildPose {
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
-    };
-    std::vector<ChildPose> childPoses;  // relative to the rec's frame, before the centre of mass
-    bool hasOffObjectChildren = false;
-    RigidBody* body = nullptr;
-    SceneObject* object = nullptr;      // whose transform the Bullet object follows
-    SceneObject* bodyObject = nullptr;  // for the hierarchy rule; null when static
-    uint64_t lastStamp = ~uint64_t(0);
-    Vec3 lastScale{1, 1, 1};
-    Vec3 com{};
-    btVector3 invInertiaLocal{0, 0, 0};
-    bool inWorld = false;
-    bool kinematic = false;
-    bool follower = false;
-    bool placeholderShape = false;
-    uint32_t layerBits = 0;
-    uint32_t collideBits = 0;
-    const RigidBody* carrier = nullptr;  // the nearest body above this rec's body object
-    std::unique_ptr<TargetMotion> motion;
-
-    bool StaticLike() const { return kind == Static || (kind == Trigger && !body); }
-    Collider* Child(int index) const {
-        if (index < 0 || index >= int(children.size())) return children.size() == 1 ? children[0] : nullptr;
-        return children[size_t(index)];
-    }
-};
 
 struct PhysicsWorld::PairState {
     uint64_t a = 0, b = 0;  // collider ids, a < b
@@ -109,8 +50,8 @@ public:
     Dispatcher(btCollisionConfiguration* c, PhysicsWorld& w) : btCollisionDispatcher(c), world_(w) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if (!btCollisionDispatcher::needsCollision(a, b)) return false;
-        auto* ra = static_cast<const Rec*>(a->getUserPointer());
-        auto* rb = static_cast<const Rec*>(b->getUserPointer());
+        auto* ra = static_cast<const PhysicsRecord*>(a->getUserPointer());
+        auto* rb = static_cast<const PhysicsRecord*>(b->getUserPointer());
         return ra && rb && world_.PairAllowed(*ra, *rb);
     }
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -129,11 +70,11 @@ public:
         auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
         if (!a || !b) return true;  // query probes
-        auto* ra = static_cast<const Rec*>(a->getUserPointer());
-        auto* rb = static_cast<const Rec*>(b->getUserPointer());
+        auto* ra = static_cast<const PhysicsRecord*>(a->getUserPointer());
+        auto* rb = static_cast<const PhysicsRecord*>(b->getUserPointer());
         if (!ra || !rb) return true;
         if (ra->StaticLike() && rb->StaticLike()) return false;
-        if (ra->kind == Rec::Trigger && rb->kind == Rec::Trigger) return false;
+        if (ra->kind == RecordKind::Trigger && rb->kind == RecordKind::Trigger) return false;
         return true;
     }
 };
@@ -147,17 +88,17 @@ PhysicsWorld::PhysicsWorld(Engine& engine, const Project& project) : engine_(eng
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
-    world_->setGravity(btVector3(0, kGravity, 0));
+    world_->setGravity(btVector3(0, BodyBuilder::kGravity, 0));
     filter_ = std::make_unique<Filter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     gCalculateCombinedFrictionCallback = &AverageFriction;
-    const Project& p = project_;
-    defaultFriction_ = float(p.SettingNumber("physics.defaultFriction", 0.6));
-    defaultRestitution_ = float(p.SettingNumber("physics.defaultRestitution", 0.0));
+    builder_ = std::make_unique<BodyBuilder>(*world_, matrix_);
+    builder_->SetDefaults(float(project_.SettingNumber("physics.defaultFriction", 0.6)),
+                          float(project_.SettingNumber("physics.defaultRestitution", 0.0)));
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (auto& r : recs_) RemoveFromWorld(*r);
+    for (auto& r : recs_) builder_->RemoveFromWorld(*r);
     for (RigidBody* b : bodies_) b->bt_ = nullptr;
     for (Collider* c : colliders_) c->attachedBody_ = nullptr;
     recs_.clear();
@@ -169,17 +110,19 @@ PhysicsWorld* PhysicsWorld::Current() {
     return e ? e->System<PhysicsWorld>() : nullptr;
 }
 
+float PhysicsWorld::DefaultFriction() const { return builder_->DefaultFriction(); }
+float PhysicsWorld::DefaultRestitution() const { return builder_->DefaultRestitution(); }
+
 void PhysicsWorld::SetDefaults(float friction, float restitution) {
-    defaultFriction_ = friction;
-    defaultRestitution_ = restitution;
+    builder_->SetDefaults(friction, restitution);
     membershipDirty_ = true;
     for (RigidBody* b : bodies_) b->rebuild_ = true;
 }
 
-bool PhysicsWorld::PairAllowed(const Rec& a, const Rec& b) const {
+bool PhysicsWorld::PairAllowed(const PhysicsRecord& a, const PhysicsRecord& b) const {
     if (&a == &b) return false;
     if (a.StaticLike() && b.StaticLike()) return false;
-    if (a.kind == Rec::Trigger && b.kind == Rec::Trigger) return false;
+    if (a.kind == RecordKind::Trigger && b.kind == RecordKind::Trigger) return false;
     if (a.body && a.body == b.body) return false;
     if (!CollisionMatrix::Meet(a.layerBits, a.collideBits, b.layerBits, b.collideBits)) return false;
     if (a.bodyObject && b.bodyObject) {
@@ -206,9 +149,9 @@ void PhysicsWorld::Unregister(Collider* c) {
     c->attachedBody_ = nullptr;
     auto it = colliderRec_.find(c);
     if (it != colliderRec_.end()) {
-        Rec* r = it->second;
+        PhysicsRecord* r = it->second;
         colliderRec_.erase(it);
-        if (r->kind == Rec::Body) {
+        if (r->kind == RecordKind::Body) {
             for (auto& child : r->children)
                 if (child == c) child = nullptr;
             if (r->body) r->body->rebuild_ = true;
@@ -246,16 +189,16 @@ void PhysicsWorld::BodyChanged(RigidBody* b) {
 
 void PhysicsWorld::HierarchyChanged(SceneObject&) { membershipDirty_ = true; }
 
-PhysicsWorld::Rec* PhysicsWorld::MakeRec(int kind) {
-    recs_.push_back(std::make_unique<Rec>());
-    Rec* r = recs_.back().get();
-    r->kind = static_cast<Rec::Kind>(kind);
+PhysicsRecord* PhysicsWorld::MakeRec(RecordKind kind) {
+    recs_.push_back(std::make_unique<PhysicsRecord>());
+    PhysicsRecord* r = recs_.back().get();
+    r->kind = kind;
     r->compound = std::make_unique<btCompoundShape>(true, 1);
     return r;
 }
 
-void PhysicsWorld::RemoveRec(Rec* r) {
-    RemoveFromWorld(*r);
+void PhysicsWorld::RemoveRec(PhysicsRecord* r) {
+    builder_->RemoveFromWorld(*r);
     for (auto it = colliderRec_.begin(); it != colliderRec_.end();)
         it = it->second == r ? colliderRec_.erase(it) : std::next(it);
     if (r->body) {
@@ -265,7 +208,7 @@ void PhysicsWorld::RemoveRec(Rec* r) {
             r->body->bt_ = nullptr;
         }
     }
-    recs_.erase(std::remove_if(recs_.begin(), recs_.end(), [r](const std::unique_ptr<Rec>& p) { return p.get() == r; }),
+    recs_.erase(std::remove_if(recs_.begin(), recs_.end(), [r](const std::unique_ptr<PhysicsRecord>& p) { return p.get() == r; }),
                 recs_.end());
 }
 
@@ -279,236 +222,20 @@ RigidBody* PhysicsWorld::BodyFor(const Collider* c) const {
     return nullptr;
 }
 
-// ---------------------------------------------------------------- building
-
-void PhysicsWorld::BuildShapes(Rec& r) {
-    while (r.compound->getNumChildShapes() > 0) r.compound->removeChildShapeByIndex(r.compound->getNumChildShapes() - 1);
-    r.shapes.clear();
-    r.childPoses.clear();
-    r.hasOffObjectChildren = false;
-    r.placeholderShape = false;
-    r.layerBits = 0;
-
-    const Transform& frame = r.object->transform();
-    const Vec3 framePos = frame.Position();
-    const Quat frameRotInv = frame.Rotation().Inverse();
-    std::vector<float> volumes;
-    for (Collider* c : r.children) {
-        if (!c) continue;
-        const Transform& ct = c->object().transform();
-        Vec3 scale = Abs(ct.LossyScale());
-        std::unique_ptr<btCollisionShape> shape;
-        switch (c->GetShape()) {
-            case Collider::Shape::Box: {
-                auto* box = static_cast<BoxCollider*>(c);
-                Vec3 h = Abs(Scale(box->size, scale)) * 0.5f;
-                h = {std::max(h.x, 1e-4f), std::max(h.y, 1e-4f), std::max(h.z, 1e-4f)};
-                shape = std::make_unique<btBoxShape>(ToBt(h));
-                shape->setMargin(std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f}));
-                break;
-            }
-            case Collider::Shape::Sphere: {
-                auto* s = static_cast<SphereCollider*>(c);
-                float rad = std::max(1e-4f, std::fabs(s->radius) * std::max({scale.x, scale.y, scale.z}));
-                shape = std::make_unique<btSphereShape>(rad);
-                break;
-            }
-            case Collider::Shape::Capsule: {
-                auto* cap = static_cast<CapsuleCollider*>(c);
-                float rad = std::max(1e-4f, std::fabs(cap->radius) * std::max(scale.x, scale.z));
-                float h = std::fabs(cap->height) * scale.y;
-                shape = std::make_unique<btCapsuleShape>(rad, std::max(0.0f, h - 2.0f * rad));
-                break;
-            }
-        }
-        Rec::ChildPose pose;
-        pose.position = frameRotInv * (ct.TransformPoint(c->center) - framePos);
-        pose.rotation = (frameRotInv * ct.Rotation()).Normalized();
-        pose.scale = scale;
-        if (&c->object() != r.object) r.hasOffObjectChildren = true;
-        r.childPoses.push_back(pose);
-        r.shapes.push_back(std::move(shape));
-        volumes.push_back(ShapeVolume(*c));
-        r.layerBits |= LayerBit(c->LayerOf());
-    }
-    if (r.layerBits == 0) r.layerBits = LayerBit(r.object->Layer());
-    r.collideBits = matrix_.CollideBits(r.layerBits);
-
-    // Centre of mass: the volume-weighted centroid of the colliders unless the body sets one.
-    r.com = Vec3{};
-    if (r.kind == Rec::Body) {
-        if (r.body->overrideCenterOfMass) {
-            r.com = r.body->centerOfMass;
-        } else {
-            float total = 0;
-            Vec3 sum{};
-            for (size_t i = 0; i < r.childPoses.size(); ++i) {
-                sum += r.childPoses[i].position * volumes[i];
-                total += volumes[i];
-            }
-            if (total > 0) r.com = sum / total;
-        }
-    } else if (r.childPoses.size() == 1) {
-        r.com = r.childPoses[0].position;  // a static or trigger sits at its collider's centre
-    }
-    for (size_t i = 0; i < r.shapes.size(); ++i)
-        r.compound->addChildShape(MakeTransform(r.childPoses[i].position - r.com, r.childPoses[i].rotation),
-                                  r.shapes[i].get());
-    if (r.shapes.empty()) {
-        // A body without colliders still moves; it touches nothing.
-        r.shapes.push_back(std::make_unique<btSphereShape>(0.01f));
-        r.compound->addChildShape(btTransform::getIdentity(), r.shapes.back().get());
-        r.placeholderShape = true;
-    }
-    r.compound->recalculateLocalAabb();
-    // A lone collider centred on the rec goes to Bullet as it is: Bullet tests compound
-    // children against exact bounds, so a compound drops the contact of shapes that merely
-    // touch (a capsule standing on a floor would lose it every few dozen steps).
-    const bool direct = r.shapes.size() == 1 && !r.placeholderShape && !r.hasOffObjectChildren &&
-                        (r.childPoses[0].position - r.com).IsZero() && r.childPoses[0].rotation == Quat::Identity();
-    btCollisionShape* top = direct ? r.shapes[0].get() : static_cast<btCollisionShape*>(r.compound.get());
-
-    if (r.kind == Rec::Body) {
-        // Inertia: each collider's own, mass shared by volume, moved to the centre of mass.
-        float m = std::max(r.body->mass, 1e-6f);
-        float total = 0;
-        for (float v : volumes) total += v;
-        btVector3 inertia(0, 0, 0);
-        if (r.placeholderShape || total <= 0) {
-            inertia = btVector3(m, m, m) * 0.1f;
-        } else {
-            for (size_t i = 0; i < volumes.size(); ++i) {
-                float mi = m * volumes[i] / total;
-                btVector3 li(0, 0, 0);
-                r.shapes[i]->calculateLocalInertia(mi, li);
-                Vec3 d = r.childPoses[i].position - r.com;
-                float d2 = d.SqrMagnitude();
-                inertia += li + btVector3(mi * (d2 - d.x * d.x), mi * (d2 - d.y * d.y), mi * (d2 - d.z * d.z));
-            }
-        }
-        r.invInertiaLocal = btVector3(inertia.x() > 0 ? 1 / inertia.x() : 0, inertia.y() > 0 ? 1 / inertia.y() : 0,
-                                      inertia.z() > 0 ? 1 / inertia.z() : 0);
-        if (!r.co) {
-            btRigidBody::btRigidBodyConstructionInfo info(m, nullptr, top, inertia);
-            info.m_linearDamping = 0;
-            info.m_angularDamping = 0;
-            auto rb = std::make_unique<btRigidBody>(info);
-            r.rb = rb.get();
-            r.co = std::move(rb);
-        } else {
-            r.rb->setCollisionShape(top);
-        }
-        r.rb->setMassProps(m, inertia);
-    } else if (!r.co) {
-        r.co = std::make_unique<btCollisionObject>();
-        r.co->setCollisionShape(top);
-    } else {
-        r.co->setCollisionShape(top);
-    }
-    r.co->setUserPointer(&r);
-    r.lastScale = r.object->transform().LossyScale();
-}
-
-void PhysicsWorld::ConfigureBody(Rec& r) {
-    Collider* first = nullptr;
-    for (Collider* c : r.children)
-        if (c) {
-            first = c;
-            break;
-        }
-    float friction = first && first->friction >= 0 ? first->friction : defaultFriction_;
-    float restitution = first && first->restitution >= 0 ? first->restitution : defaultRestitution_;
-    r.co->setFriction(friction);
-    r.co->setRestitution(restitution);
-    int flags = r.co->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
-                                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (r.kind == Rec::Trigger) {
-        r.co->setCollisionFlags(flags | btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                                (r.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
-        r.co->setActivationState(DISABLE_DEACTIVATION);
-        return;
-    }
-    if (r.kind == Rec::Static) {
-        r.co->setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
-        return;
-    }
-    RigidBody& b = *r.body;
-    r.follower = b.IsFollower();
-    r.kinematic = b.isKinematic || r.follower;
-    if (r.placeholderShape) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (r.kinematic) {
-        r.rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
-        r.rb->setMassProps(0, btVector3(0, 0, 0));
-        if (!r.motion) r.motion = std::make_unique<TargetMotion>();
-        r.rb->setMotionState(r.motion.get());
-        r.rb->setActivationState(DISABLE_DEACTIVATION);
-        r.rb->setLinearFactor(btVector3(1, 1, 1));
-        r.rb->setAngularFactor(btVector3(1, 1, 1));
-    } else {
-        r.rb->setCollisionFlags(flags);
-        r.rb->setMotionState(nullptr);
-        float m = std::max(b.mass, 1e-6f);
-        btVector3 inertia(r.invInertiaLocal.x() > 0 ? 1 / r.invInertiaLocal.x() : 0,
-                          r.invInertiaLocal.y() > 0 ? 1 / r.invInertiaLocal.y() : 0,
-                          r.invInertiaLocal.z() > 0 ? 1 / r.invInertiaLocal.z() : 0);
-        r.rb->setMassProps(m, inertia);
-        r.rb->setLinearFactor(LinearFactor(b.constraints));
-        r.rb->setAngularFactor(AngularFactor(b.constraints));
-        r.rb->forceActivationState(b.neverSleep ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-        r.rb->setDeactivationTime(0);
-        if (b.continuous) {
-            float smallest = 1e9f;
-            for (Collider* c : r.children)
-                if (c) {
-                    Vec3 h = c->WorldHalfExtents();
-                    smallest = std::min({smallest, h.x, h.y, h.z});
-                }
-            if (smallest > 1e8f) smallest = 0.05f;
-            r.rb->setCcdMotionThreshold(smallest * 0.5f);
-            r.rb->setCcdSweptSphereRadius(smallest * 0.8f);
-        } else {
-            r.rb->setCcdMotionThreshold(0);
-            r.rb->setCcdSweptSphereRadius(0);
-        }
-        r.rb->setDamping(0, 0);
-        r.rb->updateInertiaTensor();
-    }
-}
-
-void PhysicsWorld::AddToWorld(Rec& r) {
-    if (r.inWorld) return;
-    if (r.kind == Rec::Body) {
-        world_->addRigidBody(r.rb, -1, -1);
-        bool gravity = !r.kinematic && r.body->useGravity;
-        r.rb->setFlags(gravity ? (r.rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (r.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY));
-        r.rb->setGravity(gravity ? btVector3(0, kGravity, 0) : btVector3(0, 0, 0));
-    } else {
-        world_->addCollisionObject(r.co.get(), -1, -1);
-    }
-    r.inWorld = true;
-}
-
-void PhysicsWorld::RemoveFromWorld(Rec& r) {
-    if (!r.inWorld || !r.co) return;
-    if (r.kind == Rec::Body) world_->removeRigidBody(r.rb);
-    else world_->removeCollisionObject(r.co.get());
-    r.inWorld = false;
-}
-
 // Puts the Bullet object at the object's pose (teleport keeps a dynamic body's velocity).
-void PhysicsWorld::PlaceFromObject(Rec& r, bool teleport) {
+void PhysicsWorld::PlaceFromObject(PhysicsRecord& r, bool teleport) {
     const Transform& t = r.object->transform();
     Vec3 p = t.Position();
     Quat q = t.Rotation();
     btTransform bt = MakeTransform(p + q * r.com, q);
-    if (r.kind == Rec::Body && r.kinematic) {
+    if (r.kind == RecordKind::Body && r.kinematic) {
         r.motion->target = bt;
         r.rb->setWorldTransform(bt);
         if (teleport) r.rb->setInterpolationWorldTransform(bt);
     } else {
         r.co->setWorldTransform(bt);
-        if (teleport || r.kind != Rec::Body) r.co->setInterpolationWorldTransform(bt);
-        if (r.kind == Rec::Body) {
+        if (teleport || r.kind != RecordKind::Body) r.co->setInterpolationWorldTransform(bt);
+        if (r.kind == RecordKind::Body) {
             r.rb->updateInertiaTensor();
             r.rb->activate(true);
         }
@@ -521,7 +248,7 @@ void PhysicsWorld::RebuildMembership() {
     membershipDirty_ = false;
     for (RigidBody* b : bodies_) {
         if (bodyRec_.count(b)) continue;
-        Rec* r = MakeRec(Rec::Body);
+        PhysicsRecord* r = MakeRec(RecordKind::Body);
         r->body = b;
         r->object = &b->object();
         r->bodyObject = r->object;
@@ -529,36 +256,36 @@ void PhysicsWorld::RebuildMembership() {
         b->rebuild_ = true;
     }
     std::sort(colliders_.begin(), colliders_.end(), [](const Collider* a, const Collider* b) { return a->id_ < b->id_; });
-    std::unordered_map<Rec*, std::vector<Collider*>> wanted;
+    std::unordered_map<PhysicsRecord*, std::vector<Collider*>> wanted;
     for (Collider* c : colliders_) {
         RigidBody* b = BodyFor(c);
         c->attachedBody_ = b;
         auto it = colliderRec_.find(c);
-        Rec* current = it == colliderRec_.end() ? nullptr : it->second;
+        PhysicsRecord* current = it == colliderRec_.end() ? nullptr : it->second;
         if (c->isTrigger || !b) {
-            Rec::Kind kind = c->isTrigger ? Rec::Trigger : Rec::Static;
+            RecordKind kind = c->isTrigger ? RecordKind::Trigger : RecordKind::Static;
             if (current && current->kind == kind && current->body == b) continue;
-            if (current && current->kind != Rec::Body) RemoveRec(current);
+            if (current && current->kind != RecordKind::Body) RemoveRec(current);
             else if (current) {
                 for (auto& child : current->children)
                     if (child == c) child = nullptr;
                 if (current->body) current->body->rebuild_ = true;
                 colliderRec_.erase(c);
             }
-            Rec* r = MakeRec(kind);
+            PhysicsRecord* r = MakeRec(kind);
             r->children = {c};
             r->object = &c->object();
             r->body = b;
             r->bodyObject = b ? &b->object() : nullptr;
-            BuildShapes(*r);
-            ConfigureBody(*r);
+            builder_->BuildShapes(*r);
+            builder_->Configure(*r);
             PlaceFromObject(*r, true);
-            AddToWorld(*r);
+            builder_->AddToWorld(*r);
             colliderRec_[c] = r;
         } else {
-            Rec* br = bodyRec_[b];
+            PhysicsRecord* br = bodyRec_[b];
             if (current && current != br) {
-                if (current->kind != Rec::Body) RemoveRec(current);
+                if (current->kind != RecordKind::Body) RemoveRec(current);
                 else {
                     for (auto& child : current->children)
                         if (child == c) child = nullptr;
@@ -583,12 +310,12 @@ void PhysicsWorld::RebuildMembership() {
             v = b->pendingVelocity_;
             w = b->pendingAngular_;
         }
-        RemoveFromWorld(*r);
+        builder_->RemoveFromWorld(*r);
         r->children = want;
-        BuildShapes(*r);
-        ConfigureBody(*r);
+        builder_->BuildShapes(*r);
+        builder_->Configure(*r);
         PlaceFromObject(*r, true);
-        AddToWorld(*r);
+        builder_->AddToWorld(*r);
         const_cast<RigidBody*>(b)->bt_ = r->rb;
         const_cast<RigidBody*>(b)->rebuild_ = false;
         if (!r->kinematic) {
@@ -602,11 +329,11 @@ void PhysicsWorld::RebuildMembership() {
     }
     // Carriers change only with the hierarchy, which marks the membership dirty.
     for (auto& owned : recs_) {
-        Rec& r = *owned;
+        PhysicsRecord& r = *owned;
         r.carrier = nullptr;
         if (!r.bodyObject) continue;
-        const Transform* start = r.kind == Rec::Body ? r.bodyObject->transform().Parent() : &r.bodyObject->transform();
-        if (r.kind == Rec::Trigger) start = r.bodyObject->transform().Parent();
+        const Transform* start = r.kind == RecordKind::Body ? r.bodyObject->transform().Parent() : &r.bodyObject->transform();
+        if (r.kind == RecordKind::Trigger) start = r.bodyObject->transform().Parent();
         for (const Transform* t = start; t && !r.carrier; t = t->Parent())
             for (const auto& comp : t->object().Components())
                 if (auto* body = dynamic_cast<const RigidBody*>(comp.get()); body && bodyRec_.count(body)) {
@@ -625,7 +352,7 @@ void PhysicsWorld::PhysicsSync() {
 
 void PhysicsWorld::SyncPoses() {
     for (auto& owned : recs_) {
-        Rec& r = *owned;
+        PhysicsRecord& r = *owned;
         if (!r.inWorld) continue;
         const Transform& t = r.object->transform();
         // Colliders on moving children (animated parts) follow them inside the compound.
@@ -651,7 +378,7 @@ void PhysicsWorld::SyncPoses() {
                 aabbsStale_ = true;
             }
         }
-        if (r.kind == Rec::Body) {
+        if (r.kind == RecordKind::Body) {
             RigidBody& b = *r.body;
             if (b.moveRotation_) {
                 Quat q = b.moveRotation_->Normalized();
@@ -675,17 +402,17 @@ void PhysicsWorld::SyncPoses() {
             }
         }
         if (t.ChangeStamp() == r.lastStamp) continue;
-        if (r.kind != Rec::Body && !(t.LossyScale() == r.lastScale)) {
-            RemoveFromWorld(r);
-            BuildShapes(r);
-            ConfigureBody(r);
-            AddToWorld(r);
+        if (r.kind != RecordKind::Body && !(t.LossyScale() == r.lastScale)) {
+            builder_->RemoveFromWorld(r);
+            builder_->BuildShapes(r);
+            builder_->Configure(r);
+            builder_->AddToWorld(r);
         }
         // A kinematic body moved by its transform keeps its last pose as the start of the step,
         // so Bullet gives it the velocity of that move and it pushes what it meets. A jump of
         // more than kTeleportDistance in one step is a teleport and carries no speed.
         bool teleport = true;
-        if (r.kind == Rec::Body && r.kinematic) {
+        if (r.kind == RecordKind::Body && r.kinematic) {
             Vec3 from = FromBt(r.rb->getInterpolationWorldTransform().getOrigin());
             Vec3 to = t.Position() + t.Rotation() * r.com;
             teleport = (to - from).SqrMagnitude() > kTeleportDistance * kTeleportDistance;
@@ -698,7 +425,7 @@ void PhysicsWorld::ApplyForcesAndDrag() {
     for (RigidBody* b : bodies_) {
         auto it = bodyRec_.find(b);
         if (it == bodyRec_.end()) continue;
-        Rec& r = *it->second;
+        PhysicsRecord& r = *it->second;
         if (!r.inWorld || r.kinematic) {
             b->dv_ = b->dw_ = b->torque_ = b->angularImpulse_ = Vec3{};
             continue;
@@ -721,8 +448,8 @@ void PhysicsWorld::ApplyForcesAndDrag() {
 
 void PhysicsWorld::WriteBack() {
     for (auto& owned : recs_) {
-        Rec& r = *owned;
-        if (r.kind != Rec::Body || !r.inWorld || r.kinematic || !r.rb->isActive()) continue;
+        PhysicsRecord& r = *owned;
+        if (r.kind != RecordKind::Body || !r.inWorld || r.kinematic || !r.rb->isActive()) continue;
         const btTransform& bt = r.rb->getWorldTransform();
         Quat q = FromBt(bt.getRotation()).Normalized();
         Vec3 pivot = FromBt(bt.getOrigin()) - q * r.com;
@@ -804,8 +531,8 @@ void PhysicsWorld::CollectAndDispatchContacts() {
         btPersistentManifold* pm = dispatcher_->getManifoldByIndexInternal(m);
         const int n = pm->getNumContacts();
         if (n == 0) continue;
-        auto* r0 = static_cast<Rec*>(pm->getBody0()->getUserPointer());
-        auto* r1 = static_cast<Rec*>(pm->getBody1()->getUserPointer());
+        auto* r0 = static_cast<PhysicsRecord*>(pm->getBody0()->getUserPointer());
+        auto* r1 = static_cast<PhysicsRecord*>(pm->getBody1()->getUserPointer());
         if (!r0 || !r1 || !r0->inWorld || !r1->inWorld) continue;
         if (!PairAllowed(*r0, *r1)) {
             pm->clearManifold();  // a pair that stopped qualifying keeps no stale points
@@ -813,7 +540,7 @@ void PhysicsWorld::CollectAndDispatchContacts() {
         }
         const bool asleep = (r0->StaticLike() || !pm->getBody0()->isActive()) &&
                             (r1->StaticLike() || !pm->getBody1()->isActive());
-        const bool trigger = r0->kind == Rec::Trigger || r1->kind == Rec::Trigger;
+        const bool trigger = r0->kind == RecordKind::Trigger || r1->kind == RecordKind::Trigger;
         const size_t firstOfManifold = trigger ? trig.size() : now.size();
         for (int i = 0; i < n; ++i) {
             const btManifoldPoint& cp = pm->getContactPoint(i);
@@ -828,11 +555,11 @@ void PhysicsWorld::CollectAndDispatchContacts() {
                 bool seen = false;
                 for (size_t k = firstOfManifold; k < trig.size() && !seen; ++k) seen = trig[k].a == a && trig[k].b == b;
                 if (seen) continue;
-                const bool firstIsTrigger = r0->kind == Rec::Trigger;
+                const bool firstIsTrigger = r0->kind == RecordKind::Trigger;
                 Collider* solid = firstIsTrigger ? c1 : c0;
                 Collider* trg = firstIsTrigger ? c0 : c1;
-                Rec* sr = firstIsTrigger ? r1 : r0;
-                Rec* tr = firstIsTrigger ? r0 : r1;
+                PhysicsRecord* sr = firstIsTrigger ? r1 : r0;
+                PhysicsRecord* tr = firstIsTrigger ? r0 : r1;
                 TriggerState s;
                 s.a = a;
                 s.b = b;
@@ -853,12 +580,12 @@ void PhysicsWorld::CollectAndDispatchContacts() {
                 p.b = b;
                 p.ca = zeroIsA ? c0 : c1;
                 p.cb = zeroIsA ? c1 : c0;
-                Rec* ra = zeroIsA ? r0 : r1;
-                Rec* rbr = zeroIsA ? r1 : r0;
+                PhysicsRecord* ra = zeroIsA ? r0 : r1;
+                PhysicsRecord* rbr = zeroIsA ? r1 : r0;
                 p.bodyObjA = ra->bodyObject ? Ref<SceneObject>(ra->bodyObject) : Ref<SceneObject>(&p.ca->object());
                 p.bodyObjB = rbr->bodyObject ? Ref<SceneObject>(rbr->bodyObject) : Ref<SceneObject>(&p.cb->object());
-                p.bodyA = ra->kind == Rec::Body ? ra->body : nullptr;
-                p.bodyB = rbr->kind == Rec::Body ? rbr->body : nullptr;
+                p.bodyA = ra->kind == RecordKind::Body ? ra->body : nullptr;
+                p.bodyB = rbr->kind == RecordKind::Body ? rbr->body : nullptr;
                 p.asleep = asleep;
                 now.push_back(std::move(p));
                 pair = &now.back();
@@ -973,7 +700,7 @@ void PhysicsWorld::CollectAndDispatchContacts() {
 
 namespace {
 
-Collider* ChildOf(const PhysicsWorld::Rec* r, int index);
+Collider* ChildOf(const PhysicsRecord* r, int index);
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe;
@@ -982,7 +709,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     std::vector<Collider*>* found;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        auto* r = co ? static_cast<const PhysicsWorld::Rec*>(co->getUserPointer()) : nullptr;
+        auto* r = co ? static_cast<const PhysicsRecord*>(co->getUserPointer()) : nullptr;
         return r != nullptr;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -995,7 +722,7 @@ btScalar OverlapCallback::addSingleResult(btManifoldPoint& cp, const btCollision
     bool probeFirst = w0->getCollisionObject() == probe;
     const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
     int index = probeFirst ? index1 : index0;
-    auto* r = static_cast<const PhysicsWorld::Rec*>(other->getUserPointer());
+    auto* r = static_cast<const PhysicsRecord*>(other->getUserPointer());
     Collider* c = ChildOf(r, index);
     if (!c || !(mask & LayerBit(c->LayerOf()))) return 0;
     if (std::find(ids->begin(), ids->end(), c->Id()) != ids->end()) return 0;
@@ -1004,7 +731,7 @@ btScalar OverlapCallback::addSingleResult(btManifoldPoint& cp, const btCollision
     return 0;
 }
 
-Collider* ChildOf(const PhysicsWorld::Rec* r, int index) { return r ? r->Child(index) : nullptr; }
+Collider* ChildOf(const PhysicsRecord* r, int index) { return r ? r->Child(index) : nullptr; }
 
 }  // namespace
 
@@ -1053,7 +780,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         return co && co->getUserPointer();
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& ray, bool normalInWorldSpace) override {
-        auto* r = static_cast<const PhysicsWorld::Rec*>(ray.m_collisionObject->getUserPointer());
+        auto* r = static_cast<const PhysicsRecord*>(ray.m_collisionObject->getUserPointer());
         int index = ray.m_localShapeInfo ? ray.m_localShapeInfo->m_triangleIndex : 0;
         Collider* c = ChildOf(r, index);
         if (!c || !(mask & LayerBit(c->LayerOf()))) return m_closestHitFraction;

@@ -28,9 +28,12 @@ class btTransform;
 
 namespace eng {
 
+class BodyBuilder;
 class Collider;
 class Engine;
 class Project;
+struct PhysicsRecord;
+enum class RecordKind;
 class RigidBody;
 class SceneObject;
 
@@ -62,8 +65,8 @@ public:
     // contains the origin is not hit.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxLength, uint32_t layerMask);
 
-    float DefaultFriction() const { return defaultFriction_; }
-    float DefaultRestitution() const { return defaultRestitution_; }
+    float DefaultFriction() const;
+    float DefaultRestitution() const;
     void SetDefaults(float friction, float restitution);
     int64_t StepCount() const { return steps_; }
     const Project& project() const { return project_; }
@@ -72,24 +75,18 @@ public:
     Vec3 CenterOfMassLocal(const RigidBody* b) const;
     Vec3 InverseInertiaApply(const RigidBody* b, Vec3 torque) const;  // I⁻¹·τ in world space
 
-    struct Rec;  // one Bullet collision object
-
 private:
     void RebuildMembership();
     void SyncPoses();
     void ApplyForcesAndDrag();
     void WriteBack();
     void CollectAndDispatchContacts();
-    bool PairAllowed(const Rec& a, const Rec& b) const;
+    bool PairAllowed(const PhysicsRecord& a, const PhysicsRecord& b) const;
     void RefreshBoundsForQueries();
 
-    Rec* MakeRec(int kind);
-    void RemoveRec(Rec* r);
-    void BuildShapes(Rec& r);
-    void AddToWorld(Rec& r);
-    void RemoveFromWorld(Rec& r);
-    void ConfigureBody(Rec& r);
-    void PlaceFromObject(Rec& r, bool teleport);
+    PhysicsRecord* MakeRec(RecordKind kind);
+    void RemoveRec(PhysicsRecord* r);
+    void PlaceFromObject(PhysicsRecord& r, bool teleport);
     RigidBody* BodyFor(const Collider* c) const;
 
     class Dispatcher;
@@ -106,18 +103,17 @@ private:
     std::unique_ptr<btConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::unique_ptr<Filter> filter_;
+    std::unique_ptr<BodyBuilder> builder_;
 
-    std::vector<std::unique_ptr<Rec>> recs_;
-    std::unordered_map<const RigidBody*, Rec*> bodyRec_;
-    std::unordered_map<const Collider*, Rec*> colliderRec_;
+    std::vector<std::unique_ptr<PhysicsRecord>> recs_;
+    std::unordered_map<const RigidBody*, PhysicsRecord*> bodyRec_;
+    std::unordered_map<const Collider*, PhysicsRecord*> colliderRec_;
     std::vector<Collider*> colliders_;  // registered
     std::vector<RigidBody*> bodies_;    // registered
     bool membershipDirty_ = true;
     bool aabbsStale_ = false;
     uint64_t nextColliderId_ = 1;
     int64_t steps_ = 0;
-    float defaultFriction_ = 0.6f;
-    float defaultRestitution_ = 0.0f;
 
     // Contact and trigger state between steps.
     struct PairState;
