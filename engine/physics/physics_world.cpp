@@ -8,6 +8,8 @@
 #include "engine/physics/body_builder.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/contact_delivery.h"
+#include "engine/physics/contact_tracker.h"
 #include "engine/physics/physics_record.h"
 #include "engine/physics/rigid_body.h"
 
@@ -26,22 +28,7 @@ btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b)
 
 }  // namespace
 
-// ---------------------------------------------------------------- records
-
-struct PhysicsWorld::PairState {
-    uint64_t a = 0, b = 0;  // collider ids, a < b
-    Ref<Collider> ca, cb;
-    Ref<SceneObject> bodyObjA, bodyObjB;
-    Ref<RigidBody> bodyA, bodyB;
-    std::vector<ContactPoint> points;  // as seen by a (normals towards a)
-    bool asleep = false;
-};
-
-struct PhysicsWorld::TriggerState {
-    uint64_t a = 0, b = 0;  // collider ids, a < b
-    Ref<Collider> solid, trigger;
-    Ref<SceneObject> solidBodyObj, triggerBodyObj;
-};
+// ---------------------------------------------------------------- pairing
 
 // Bullet asks our pairing rule at every narrowphase pass, so hierarchy and layer changes act
 // at once on pairs that already overlap.
@@ -93,6 +80,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine, const Project& project) : engine_(eng
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     gCalculateCombinedFrictionCallback = &AverageFriction;
     builder_ = std::make_unique<BodyBuilder>(*world_, matrix_);
+    contacts_ = std::make_unique<ContactTracker>();
     builder_->SetDefaults(float(project_.SettingNumber("physics.defaultFriction", 0.6)),
                           float(project_.SettingNumber("physics.defaultRestitution", 0.0)));
 }
@@ -470,62 +458,9 @@ void PhysicsWorld::PhysicsSimulate() {
 
 // ---------------------------------------------------------------- contacts
 
-namespace {
-
-using HookFn = void (Component::*)(const Collision&);
-
-// Calls a contact hook on the enabled components of the receiver's body object and then, if
-// different, of the collider's own object, re-checking each receiver before the call.
-template <class Fn>
-void DeliverTo(const Ref<SceneObject>& bodyObj, const Ref<Collider>& collider, Fn&& call) {
-    SceneObject* objs[2] = {bodyObj.get(), nullptr};
-    if (Collider* c = collider.get()) {
-        if (&c->object() != objs[0]) objs[1] = &c->object();
-        if (!objs[0]) {
-            objs[0] = &c->object();
-            objs[1] = nullptr;
-        }
-    }
-    for (SceneObject* o : objs) {
-        if (!o) continue;
-        Ref<SceneObject> keep(o);
-        for (size_t i = 0; i < o->Components().size(); ++i) {
-            if (!keep || !o->ActiveInHierarchy()) break;
-            Component* comp = o->Components()[i].get();
-            if (!comp->IsAlive() || !comp->Enabled() || !comp->IsCreated()) continue;
-            call(*comp);
-        }
-    }
-}
-
-void InvokeContact(Component& c, HookFn hook, const Collision& col, const char* entry) {
-    try {
-        (c.*hook)(col);
-    } catch (const std::exception& e) {
-        Engine::ReportFailure(&c, entry, e.what());
-    } catch (...) {
-        Engine::ReportFailure(&c, entry, "unknown exception");
-    }
-}
-
-void InvokeTrigger(Component& c, Collider& other) {
-    try {
-        c.OnTriggerEnter(other);
-    } catch (const std::exception& e) {
-        Engine::ReportFailure(&c, "OnTriggerEnter", e.what());
-    } catch (...) {
-        Engine::ReportFailure(&c, "OnTriggerEnter", "unknown exception");
-    }
-}
-
-}  // namespace
-
 void PhysicsWorld::CollectAndDispatchContacts() {
-    std::vector<PairState>& now = pairsScratch_;
-    std::vector<TriggerState>& trig = triggersScratch_;
-    now.clear();
-    trig.clear();
-
+    ContactTracker& tracker = *contacts_;
+    tracker.BeginStep();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* pm = dispatcher_->getManifoldByIndexInternal(m);
@@ -541,7 +476,7 @@ void PhysicsWorld::CollectAndDispatchContacts() {
         const bool asleep = (r0->StaticLike() || !pm->getBody0()->isActive()) &&
                             (r1->StaticLike() || !pm->getBody1()->isActive());
         const bool trigger = r0->kind == RecordKind::Trigger || r1->kind == RecordKind::Trigger;
-        const size_t firstOfManifold = trigger ? trig.size() : now.size();
+        tracker.BeginManifold();
         for (int i = 0; i < n; ++i) {
             const btManifoldPoint& cp = pm->getContactPoint(i);
             if (cp.getDistance() > kTouching) continue;
@@ -549,151 +484,21 @@ void PhysicsWorld::CollectAndDispatchContacts() {
             Collider* c1 = r1->Child(cp.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             if (!matrix_.Collide(c0->LayerOf(), c1->LayerOf())) continue;
-            const uint64_t a = std::min(c0->id_, c1->id_), b = std::max(c0->id_, c1->id_);
+            const ContactSide s0{c0, c0->id_, r0->bodyObject, r0->kind == RecordKind::Body ? r0->body : nullptr};
+            const ContactSide s1{c1, c1->id_, r1->bodyObject, r1->kind == RecordKind::Body ? r1->body : nullptr};
             if (trigger) {
-                // Pairs are unique per manifold; look back only over this manifold's entries.
-                bool seen = false;
-                for (size_t k = firstOfManifold; k < trig.size() && !seen; ++k) seen = trig[k].a == a && trig[k].b == b;
-                if (seen) continue;
                 const bool firstIsTrigger = r0->kind == RecordKind::Trigger;
-                Collider* solid = firstIsTrigger ? c1 : c0;
-                Collider* trg = firstIsTrigger ? c0 : c1;
-                PhysicsRecord* sr = firstIsTrigger ? r1 : r0;
-                PhysicsRecord* tr = firstIsTrigger ? r0 : r1;
-                TriggerState s;
-                s.a = a;
-                s.b = b;
-                s.solid = solid;
-                s.trigger = trg;
-                s.solidBodyObj = sr->bodyObject ? Ref<SceneObject>(sr->bodyObject) : Ref<SceneObject>(&solid->object());
-                s.triggerBodyObj = tr->bodyObject ? Ref<SceneObject>(tr->bodyObject) : Ref<SceneObject>(&trg->object());
-                trig.push_back(std::move(s));
+                tracker.AddTrigger(firstIsTrigger ? s1 : s0, firstIsTrigger ? s0 : s1);
                 continue;
             }
-            const bool zeroIsA = c0->id_ < c1->id_;
-            PairState* pair = nullptr;
-            for (size_t k = firstOfManifold; k < now.size() && !pair; ++k)
-                if (now[k].a == a && now[k].b == b) pair = &now[k];
-            if (!pair) {
-                PairState p;
-                p.a = a;
-                p.b = b;
-                p.ca = zeroIsA ? c0 : c1;
-                p.cb = zeroIsA ? c1 : c0;
-                PhysicsRecord* ra = zeroIsA ? r0 : r1;
-                PhysicsRecord* rbr = zeroIsA ? r1 : r0;
-                p.bodyObjA = ra->bodyObject ? Ref<SceneObject>(ra->bodyObject) : Ref<SceneObject>(&p.ca->object());
-                p.bodyObjB = rbr->bodyObject ? Ref<SceneObject>(rbr->bodyObject) : Ref<SceneObject>(&p.cb->object());
-                p.bodyA = ra->kind == RecordKind::Body ? ra->body : nullptr;
-                p.bodyB = rbr->kind == RecordKind::Body ? rbr->body : nullptr;
-                p.asleep = asleep;
-                now.push_back(std::move(p));
-                pair = &now.back();
-            }
             // m_normalWorldOnB points from body 1 towards body 0.
-            Vec3 normal = FromBt(cp.m_normalWorldOnB);
-            if (!zeroIsA) normal = -normal;
             Vec3 point = (FromBt(cp.getPositionWorldOnA()) + FromBt(cp.getPositionWorldOnB())) * 0.5f;
-            pair->points.push_back({point, normal, cp.getDistance()});
+            tracker.AddContact(s0, s1, {point, FromBt(cp.m_normalWorldOnB), cp.getDistance()}, asleep);
         }
     }
-    auto byKey = [](const auto& x, const auto& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
-    auto sameKey = [](const auto& x, const auto& y) { return x.a == y.a && x.b == y.b; };
-    std::sort(now.begin(), now.end(), byKey);
-    std::sort(trig.begin(), trig.end(), byKey);
-    // Compound pairs can split one collider pair over several manifolds: merge them.
-    for (size_t k = 1; k < now.size();) {
-        if (sameKey(now[k - 1], now[k])) {
-            now[k - 1].points.insert(now[k - 1].points.end(), now[k].points.begin(), now[k].points.end());
-            now[k - 1].asleep = now[k - 1].asleep && now[k].asleep;
-            now.erase(now.begin() + std::ptrdiff_t(k));
-        } else {
-            ++k;
-        }
-    }
-    trig.erase(std::unique(trig.begin(), trig.end(), sameKey), trig.end());
-    for (auto& p : now)
-        std::sort(p.points.begin(), p.points.end(), [](const ContactPoint& x, const ContactPoint& y) { return x.distance < y.distance; });
-
-    // Begin / stay / end by merging this step's pairs with the last step's.
-    struct Event {
-        int kind;  // 0 begin, 1 stay, 2 end
-        const PairState* pair;
-    };
-    std::vector<Event> events;
-    size_t i = 0, j = 0;
-    while (i < now.size() || j < pairs_.size()) {
-        if (j >= pairs_.size() || (i < now.size() && byKey(now[i], pairs_[j]))) {
-            events.push_back({0, &now[i++]});
-        } else if (i >= now.size() || byKey(pairs_[j], now[i])) {
-            events.push_back({2, &pairs_[j++]});
-        } else {
-            if (!now[i].asleep) events.push_back({1, &now[i]});
-            ++i;
-            ++j;
-        }
-    }
-    std::vector<const TriggerState*> entries;
-    i = j = 0;
-    while (i < trig.size()) {
-        if (j >= triggers_.size() || byKey(trig[i], triggers_[j])) entries.push_back(&trig[i++]);
-        else if (byKey(triggers_[j], trig[i])) ++j;
-        else {
-            ++i;
-            ++j;
-        }
-    }
-
-    std::vector<ContactPoint> flipped;
-    for (const Event& e : events) {
-        const PairState& p = *e.pair;
-        HookFn hook = e.kind == 0 ? &Component::OnCollisionBegin : e.kind == 1 ? &Component::OnCollisionStay : &Component::OnCollisionEnd;
-        const char* entry = e.kind == 0 ? "OnCollisionBegin" : e.kind == 1 ? "OnCollisionStay" : "OnCollisionEnd";
-        std::span<const ContactPoint> forA, forB;
-        if (e.kind != 2) {
-            flipped = p.points;
-            for (auto& c : flipped) c.normal = -c.normal;
-            forA = p.points;
-            forB = flipped;
-        }
-        for (int side = 0; side < 2; ++side) {
-            const Ref<Collider>& self = side == 0 ? p.ca : p.cb;
-            const Ref<Collider>& other = side == 0 ? p.cb : p.ca;
-            // Begin and stay come from this step, so a partner destroyed earlier in this
-            // dispatch is still readable memory; an end may name one that is long gone.
-            const bool fresh = e.kind != 2;
-            auto pick = [fresh](const auto& ref) { return fresh ? ref.RawUnchecked() : ref.get(); };
-            Collision col;
-            col.collider = self.get();
-            col.otherCollider = pick(other);
-            col.otherObject = col.otherCollider ? &col.otherCollider->object() : nullptr;
-            col.otherBodyObject = side == 0 ? pick(p.bodyObjB) : pick(p.bodyObjA);
-            if (!col.otherBodyObject) col.otherBodyObject = col.otherObject;
-            col.otherBody = side == 0 ? pick(p.bodyB) : pick(p.bodyA);
-            col.contacts = side == 0 ? forA : forB;
-            if (!self) continue;
-            DeliverTo(side == 0 ? p.bodyObjA : p.bodyObjB, self,
-                      [&](Component& c) { InvokeContact(c, hook, col, entry); });
-        }
-    }
-    for (const TriggerState* t : entries) {
-        // The side with the lower collider id hears first.
-        bool solidFirst = t->solid && t->trigger && t->solid->Id() < t->trigger->Id();
-        for (int k = 0; k < 2; ++k) {
-            bool solidSide = (k == 0) == solidFirst;
-            Collider* other = solidSide ? t->trigger.get() : t->solid.get();
-            if (!other || !(solidSide ? t->solid : t->trigger)) continue;
-            DeliverTo(solidSide ? t->solidBodyObj : t->triggerBodyObj, solidSide ? t->solid : t->trigger,
-                      [&](Component& c) {
-                          if (Collider* o = solidSide ? t->trigger.get() : t->solid.get()) InvokeTrigger(c, *o);
-                      });
-        }
-    }
-    // Pairs whose collider left keep no state: they were ended above and start afresh.
-    std::erase_if(now, [](const PairState& p) { return !p.ca || !p.cb; });
-    std::erase_if(trig, [](const TriggerState& t) { return !t.solid || !t.trigger; });
-    pairs_.swap(now);
-    triggers_.swap(trig);
+    tracker.Finish();
+    DeliverContacts(tracker);
+    tracker.EndStep();
 }
 
 // ---------------------------------------------------------------- body data

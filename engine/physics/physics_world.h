@@ -30,6 +30,7 @@ namespace eng {
 
 class BodyBuilder;
 class Collider;
+class ContactTracker;
 class Engine;
 class Project;
 struct PhysicsRecord;
@@ -114,12 +115,7 @@ private:
     bool aabbsStale_ = false;
     uint64_t nextColliderId_ = 1;
     int64_t steps_ = 0;
-
-    // Contact and trigger state between steps.
-    struct PairState;
-    struct TriggerState;
-    std::vector<PairState> pairs_, pairsScratch_;
-    std::vector<TriggerState> triggers_, triggersScratch_;
+    std::unique_ptr<ContactTracker> contacts_;
     std::vector<uint64_t> queryIds_;
 };
 
