@@ -120,7 +120,7 @@ void BodyBuilder::BuildShapes(PhysicsRecord& r) const {
 
     if (r.kind == RecordKind::Body) {
         // Inertia: each collider's own, mass shared by volume, moved to the centre of mass.
-        float m = std::max(r.body->mass, 1e-6f);
+        float m = std::max(r.body->Mass(), 1e-6f);
         float total = 0;
         for (float v : volumes) total += v;
         btVector3 inertia(0, 0, 0);
@@ -184,7 +184,7 @@ void BodyBuilder::Configure(PhysicsRecord& r) const {
     }
     RigidBody& b = *r.body;
     r.follower = b.IsFollower();
-    r.kinematic = b.isKinematic || r.follower;
+    r.kinematic = b.IsKinematic() || r.follower;
     if (r.placeholderShape) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (r.kinematic) {
         r.rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -197,13 +197,13 @@ void BodyBuilder::Configure(PhysicsRecord& r) const {
     } else {
         r.rb->setCollisionFlags(flags);
         r.rb->setMotionState(nullptr);
-        float m = std::max(b.mass, 1e-6f);
+        float m = std::max(b.Mass(), 1e-6f);
         btVector3 inertia(r.invInertiaLocal.x() > 0 ? 1 / r.invInertiaLocal.x() : 0,
                           r.invInertiaLocal.y() > 0 ? 1 / r.invInertiaLocal.y() : 0,
                           r.invInertiaLocal.z() > 0 ? 1 / r.invInertiaLocal.z() : 0);
         r.rb->setMassProps(m, inertia);
-        r.rb->setLinearFactor(LinearFactor(b.constraints));
-        r.rb->setAngularFactor(AngularFactor(b.constraints));
+        r.rb->setLinearFactor(LinearFactor(b.Constraints()));
+        r.rb->setAngularFactor(AngularFactor(b.Constraints()));
         r.rb->forceActivationState(b.neverSleep ? DISABLE_DEACTIVATION : ACTIVE_TAG);
         r.rb->setDeactivationTime(0);
         if (b.continuous) {
@@ -229,7 +229,7 @@ void BodyBuilder::AddToWorld(PhysicsRecord& r) {
     if (r.inWorld) return;
     if (r.kind == RecordKind::Body) {
         world_.addRigidBody(r.rb, -1, -1);
-        bool gravity = !r.kinematic && r.body->useGravity;
+        bool gravity = !r.kinematic && r.body->UsesGravity();
         r.rb->setFlags(gravity ? (r.rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (r.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY));
         r.rb->setGravity(gravity ? btVector3(0, kGravity, 0) : btVector3(0, 0, 0));
     } else {

@@ -22,12 +22,12 @@ Vec3 ZeroFrozen(Vec3 v, int mask, bool angular) {
 }  // namespace
 
 void RigidBody::Describe(Fields<RigidBody>& f) {
-    f.Field("mass", &RigidBody::mass)
+    f.Property("mass", &RigidBody::Mass, &RigidBody::SetMass)
         .Field("drag", &RigidBody::drag)
         .Field("angularDrag", &RigidBody::angularDrag)
-        .Field("useGravity", &RigidBody::useGravity)
-        .Field("isKinematic", &RigidBody::isKinematic)
-        .Field("constraints", &RigidBody::constraints)
+        .Property("useGravity", &RigidBody::UsesGravity, &RigidBody::SetUseGravity)
+        .Property("isKinematic", &RigidBody::IsKinematic, &RigidBody::SetKinematic)
+        .Property("constraints", &RigidBody::Constraints, &RigidBody::SetConstraints)
         .Field("neverSleep", &RigidBody::neverSleep)
         .Field("continuous", &RigidBody::continuous)
         .Field("overrideCenterOfMass", &RigidBody::overrideCenterOfMass)
@@ -49,28 +49,28 @@ void RigidBody::Changed() {
 }
 
 void RigidBody::SetMass(float m) {
-    if (m == mass) return;
-    mass = m;
+    if (m == mass_) return;
+    mass_ = m;
     Changed();
 }
 
 void RigidBody::SetUseGravity(bool g) {
-    if (g == useGravity) return;
-    useGravity = g;
+    if (g == useGravity_) return;
+    useGravity_ = g;
     Changed();
 }
 
 void RigidBody::SetKinematic(bool k) {
-    if (k == isKinematic) return;
-    isKinematic = k;
+    if (k == isKinematic_) return;
+    isKinematic_ = k;
     Changed();
 }
 
 void RigidBody::SetConstraints(int mask) {
     mask &= Constraints::FreezeAll;
-    if (mask == constraints) return;
+    if (mask == constraints_) return;
     bool wasFollower = IsFollower();
-    constraints = mask;
+    constraints_ = mask;
     if (bt_ && !bt_->isStaticOrKinematicObject() && wasFollower == IsFollower()) {
         // Plain axis changes act at once.
         bt_->setLinearFactor(LinearFactor(mask));
@@ -94,8 +94,8 @@ Vec3 RigidBody::Velocity() const {
 }
 
 void RigidBody::SetVelocity(Vec3 v) {
-    if (isKinematic || IsFollower()) return;
-    v = ZeroFrozen(v, constraints, false);
+    if (isKinematic_ || IsFollower()) return;
+    v = ZeroFrozen(v, constraints_, false);
     if (!bt_ || bt_->isStaticOrKinematicObject()) {
         pendingVelocity_ = v;
         return;
@@ -110,8 +110,8 @@ Vec3 RigidBody::AngularVelocity() const {
 }
 
 void RigidBody::SetAngularVelocity(Vec3 w) {
-    if (isKinematic || IsFollower()) return;
-    w = ZeroFrozen(w, constraints, true);
+    if (isKinematic_ || IsFollower()) return;
+    w = ZeroFrozen(w, constraints_, true);
     if (!bt_ || bt_->isStaticOrKinematicObject()) {
         pendingAngular_ = w;
         return;
@@ -121,8 +121,8 @@ void RigidBody::SetAngularVelocity(Vec3 w) {
 }
 
 void RigidBody::AddForce(Vec3 f, ForceMode mode) {
-    if (isKinematic) return;
-    float m = mass > 0 ? mass : 1e-6f;
+    if (isKinematic_) return;
+    float m = mass_ > 0 ? mass_ : 1e-6f;
     switch (mode) {
         case ForceMode::Force: dv_ += f * (Time::FixedDelta() / m); break;
         case ForceMode::Impulse: dv_ += f / m; break;
@@ -132,7 +132,7 @@ void RigidBody::AddForce(Vec3 f, ForceMode mode) {
 }
 
 void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic_) return;
     switch (mode) {
         case ForceMode::Force: torque_ += torque; break;
         case ForceMode::Impulse: angularImpulse_ += torque; break;
