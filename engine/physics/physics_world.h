@@ -1,6 +1,8 @@
 // The physics world on Bullet: one Bullet object per body, static collider or trigger, our own
 // force accumulators and drag, exactly one Bullet step per fixed step, and contact and trigger
-// events diffed from the manifolds after each step.
+// events diffed from the manifolds after each step. The world keeps who is registered and runs
+// the step; BodyBuilder makes the Bullet objects, ContactTracker diffs the touches, and the
+// queries live in physics_queries.cpp.
 #pragma once
 
 #include <cstdint>
@@ -11,20 +13,14 @@
 #include <vector>
 
 #include "engine/core/engine_system.h"
-#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/layers.h"
 
-class btCollisionObject;
-class btCompoundShape;
-class btCollisionShape;
 class btDiscreteDynamicsWorld;
 class btBroadphaseInterface;
 class btCollisionConfiguration;
 class btConstraintSolver;
-class btRigidBody;
-class btTransform;
 
 namespace eng {
 
