@@ -63,7 +63,7 @@ std::unique_ptr<app::Runtime> MakeArena() {
     rotating->SetTag("Fence");
     rotating->transform().SetPosition({-6, 0.5f, -3});
     rotating->AddComponent<eng::BoxCollider>()->size = {5, 1, 0.3f};
-    rotating->AddComponent<eng::RigidBody>()->isKinematic = true;
+    rotating->AddComponent<eng::RigidBody>()->SetKinematic(true);
     return runtime;
 }
 

@@ -179,7 +179,7 @@ struct OurWorld {
             o->SetActive(false);
             o->transform().SetPosition(fs.centre);
             o->AddComponent<eng::BoxCollider>()->size = fs.size;
-            o->AddComponent<eng::RigidBody>()->isKinematic = true;
+            o->AddComponent<eng::RigidBody>()->SetKinematic(true);
             o->AddComponent<Spin>()->degreesPerSecond = fs.degreesPerSecond;
             o->SetActive(true);
         }

@@ -148,6 +148,13 @@ public:
         requires std::is_base_of_v<B, C>
     Fields& Field(std::string name, M B::*member);
 
+    // A value the type keeps behind a getter and a setter. Loading and copying go through the
+    // setter, so whatever it does besides storing (marking a rebuild, say) happens for data too.
+    // For plain values: a reference resolved after the load would point at a temporary.
+    template <class G, class S, class B>
+        requires std::is_base_of_v<B, C>
+    Fields& Property(std::string name, G (B::*get)() const, void (B::*set)(S));
+
     // Includes the fields and methods of a base class.
     template <class B>
         requires std::is_base_of_v<B, C>
@@ -460,6 +467,29 @@ Fields<C>& Fields<C>::Field(std::string name, M B::*member) {
     };
     f.copy = [member](const void* s, void* d, const CopyContext& c) {
         CopyValue(static_cast<const C*>(s)->*member, static_cast<C*>(d)->*member, c);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+}
+
+template <class C>
+template <class G, class S, class B>
+    requires std::is_base_of_v<B, C>
+Fields<C>& Fields<C>::Property(std::string name, G (B::*get)() const, void (B::*set)(S)) {
+    using V = std::remove_cvref_t<G>;
+    FieldInfo f;
+    f.name = std::move(name);
+    f.read = [get, set](void* o, const Json& j, ReadContext& c) {
+        C* owner = static_cast<C*>(o);
+        V v = (owner->*get)();
+        FieldCodec<V>::Read(j, v, c);
+        (owner->*set)(std::move(v));
+    };
+    f.copy = [get, set](const void* s, void* d, const CopyContext& c) {
+        C* dst = static_cast<C*>(d);
+        V v = (dst->*get)();
+        CopyValue<V>((static_cast<const C*>(s)->*get)(), v, c);
+        (dst->*set)(std::move(v));
     };
     info_.fields.push_back(std::move(f));
     return *this;

@@ -36,7 +36,7 @@ struct RaycastHit {
 // Force modes by number.
 enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 5 };
 
-// Freeze bits of RigidBody::constraints.
+// Freeze bits of RigidBody::Constraints().
 namespace Constraints {
 constexpr int None = 0;
 constexpr int FreezePositionX = 2;

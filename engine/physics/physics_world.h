@@ -1,36 +1,36 @@
 // The physics world on Bullet: one Bullet object per body, static collider or trigger, our own
 // force accumulators and drag, exactly one Bullet step per fixed step, and contact and trigger
-// events diffed from the manifolds after each step.
+// events diffed from the manifolds after each step. The world keeps who is registered and runs
+// the step; BodyBuilder makes the Bullet objects, ContactTracker diffs the touches, and the
+// queries live in physics_queries.cpp.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine_system.h"
-#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/layers.h"
 
-class btCollisionObject;
-class btCompoundShape;
-class btCollisionShape;
 class btDiscreteDynamicsWorld;
 class btBroadphaseInterface;
 class btCollisionConfiguration;
 class btConstraintSolver;
-class btRigidBody;
-class btTransform;
 
 namespace eng {
 
+class BodyBuilder;
 class Collider;
+class ContactTracker;
 class Engine;
 class Project;
+struct PhysicsRecord;
+enum class RecordKind;
 class RigidBody;
 class SceneObject;
 
@@ -62,8 +62,8 @@ public:
     // contains the origin is not hit.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxLength, uint32_t layerMask);
 
-    float DefaultFriction() const { return defaultFriction_; }
-    float DefaultRestitution() const { return defaultRestitution_; }
+    float DefaultFriction() const;
+    float DefaultRestitution() const;
     void SetDefaults(float friction, float restitution);
     int64_t StepCount() const { return steps_; }
     const Project& project() const { return project_; }
@@ -72,26 +72,19 @@ public:
     Vec3 CenterOfMassLocal(const RigidBody* b) const;
     Vec3 InverseInertiaApply(const RigidBody* b, Vec3 torque) const;  // I⁻¹·τ in world space
 
-    struct Rec;  // one Bullet collision object
-
 private:
     void RebuildMembership();
     void SyncPoses();
     void ApplyForcesAndDrag();
     void WriteBack();
     void CollectAndDispatchContacts();
-    bool PairAllowed(const Rec& a, const Rec& b) const;
+    bool PairAllowed(const PhysicsRecord& a, const PhysicsRecord& b) const;
     void RefreshBoundsForQueries();
 
-    Rec* MakeRec(int kind);
-    void RemoveRec(Rec* r);
-    void BuildShapes(Rec& r);
-    void AddToWorld(Rec& r);
-    void RemoveFromWorld(Rec& r);
-    void ConfigureBody(Rec& r);
-    void PlaceFromObject(Rec& r, bool teleport);
+    PhysicsRecord* MakeRec(RecordKind kind);
+    void RemoveRec(PhysicsRecord* r);
+    void PlaceFromObject(PhysicsRecord& r, bool teleport);
     RigidBody* BodyFor(const Collider* c) const;
-    uint32_t CollideBitsFor(uint32_t layerBits) const;
 
     class Dispatcher;
     class Filter;
@@ -100,41 +93,26 @@ private:
 
     Engine& engine_;
     const Project& project_;
+    CollisionMatrix matrix_;
     std::unique_ptr<btCollisionConfiguration> config_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::unique_ptr<Filter> filter_;
+    std::unique_ptr<BodyBuilder> builder_;
 
-    std::vector<std::unique_ptr<Rec>> recs_;
-    std::unordered_map<const RigidBody*, Rec*> bodyRec_;
-    std::unordered_map<const Collider*, Rec*> colliderRec_;
+    std::vector<std::unique_ptr<PhysicsRecord>> recs_;
+    std::unordered_map<const RigidBody*, PhysicsRecord*> bodyRec_;
+    std::unordered_map<const Collider*, PhysicsRecord*> colliderRec_;
     std::vector<Collider*> colliders_;  // registered
     std::vector<RigidBody*> bodies_;    // registered
     bool membershipDirty_ = true;
     bool aabbsStale_ = false;
     uint64_t nextColliderId_ = 1;
     int64_t steps_ = 0;
-    float defaultFriction_ = 0.6f;
-    float defaultRestitution_ = 0.0f;
-
-    // Contact and trigger state between steps.
-    struct PairState;
-    struct TriggerState;
-    std::vector<PairState> pairs_, pairsScratch_;
-    std::vector<TriggerState> triggers_, triggersScratch_;
+    std::unique_ptr<ContactTracker> contacts_;
     std::vector<uint64_t> queryIds_;
-};
-
-// Layer masks by name, from the project's layer list.
-class Layers {
-public:
-    // Bits of the named layers; an unknown name adds nothing and logs one warning.
-    static uint32_t Mask(std::initializer_list<const char*> names);
-    static uint32_t Mask(const std::vector<std::string>& names);
-    static int NameToLayer(const std::string& name);  // -1 when unknown
-    static constexpr uint32_t kAll = 0xFFFFFFFFu;
 };
 
 // Queries on the current engine's physics world.

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/engine.h"
+#include "engine/physics/bullet_convert.h"
 #include "engine/physics/physics_world.h"
 
 namespace eng {
@@ -12,8 +13,6 @@ PhysicsWorld* WorldOf(const Component& c) {
     Engine* e = c.object().World();
     return e ? e->System<PhysicsWorld>() : nullptr;
 }
-Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 ZeroFrozen(Vec3 v, int mask, bool angular) {
     int bx = angular ? Constraints::FreezeRotationX : Constraints::FreezePositionX;
     int by = angular ? Constraints::FreezeRotationY : Constraints::FreezePositionY;
@@ -23,12 +22,12 @@ Vec3 ZeroFrozen(Vec3 v, int mask, bool angular) {
 }  // namespace
 
 void RigidBody::Describe(Fields<RigidBody>& f) {
-    f.Field("mass", &RigidBody::mass)
+    f.Property("mass", &RigidBody::Mass, &RigidBody::SetMass)
         .Field("drag", &RigidBody::drag)
         .Field("angularDrag", &RigidBody::angularDrag)
-        .Field("useGravity", &RigidBody::useGravity)
-        .Field("isKinematic", &RigidBody::isKinematic)
-        .Field("constraints", &RigidBody::constraints)
+        .Property("useGravity", &RigidBody::UsesGravity, &RigidBody::SetUseGravity)
+        .Property("isKinematic", &RigidBody::IsKinematic, &RigidBody::SetKinematic)
+        .Property("constraints", &RigidBody::Constraints, &RigidBody::SetConstraints)
         .Field("neverSleep", &RigidBody::neverSleep)
         .Field("continuous", &RigidBody::continuous)
         .Field("overrideCenterOfMass", &RigidBody::overrideCenterOfMass)
@@ -50,36 +49,32 @@ void RigidBody::Changed() {
 }
 
 void RigidBody::SetMass(float m) {
-    if (m == mass) return;
-    mass = m;
+    if (m == mass_) return;
+    mass_ = m;
     Changed();
 }
 
 void RigidBody::SetUseGravity(bool g) {
-    if (g == useGravity) return;
-    useGravity = g;
+    if (g == useGravity_) return;
+    useGravity_ = g;
     Changed();
 }
 
 void RigidBody::SetKinematic(bool k) {
-    if (k == isKinematic) return;
-    isKinematic = k;
+    if (k == isKinematic_) return;
+    isKinematic_ = k;
     Changed();
 }
 
 void RigidBody::SetConstraints(int mask) {
     mask &= Constraints::FreezeAll;
-    if (mask == constraints) return;
+    if (mask == constraints_) return;
     bool wasFollower = IsFollower();
-    constraints = mask;
+    constraints_ = mask;
     if (bt_ && !bt_->isStaticOrKinematicObject() && wasFollower == IsFollower()) {
         // Plain axis changes act at once.
-        bt_->setLinearFactor(btVector3(mask & Constraints::FreezePositionX ? 0.f : 1.f,
-                                       mask & Constraints::FreezePositionY ? 0.f : 1.f,
-                                       mask & Constraints::FreezePositionZ ? 0.f : 1.f));
-        bt_->setAngularFactor(btVector3(mask & Constraints::FreezeRotationX ? 0.f : 1.f,
-                                        mask & Constraints::FreezeRotationY ? 0.f : 1.f,
-                                        mask & Constraints::FreezeRotationZ ? 0.f : 1.f));
+        bt_->setLinearFactor(LinearFactor(mask));
+        bt_->setAngularFactor(AngularFactor(mask));
         bt_->setLinearVelocity(ToBt(ZeroFrozen(FromBt(bt_->getLinearVelocity()), mask, false)));
         bt_->setAngularVelocity(ToBt(ZeroFrozen(FromBt(bt_->getAngularVelocity()), mask, true)));
         return;
@@ -99,8 +94,8 @@ Vec3 RigidBody::Velocity() const {
 }
 
 void RigidBody::SetVelocity(Vec3 v) {
-    if (isKinematic || IsFollower()) return;
-    v = ZeroFrozen(v, constraints, false);
+    if (isKinematic_ || IsFollower()) return;
+    v = ZeroFrozen(v, constraints_, false);
     if (!bt_ || bt_->isStaticOrKinematicObject()) {
         pendingVelocity_ = v;
         return;
@@ -115,8 +110,8 @@ Vec3 RigidBody::AngularVelocity() const {
 }
 
 void RigidBody::SetAngularVelocity(Vec3 w) {
-    if (isKinematic || IsFollower()) return;
-    w = ZeroFrozen(w, constraints, true);
+    if (isKinematic_ || IsFollower()) return;
+    w = ZeroFrozen(w, constraints_, true);
     if (!bt_ || bt_->isStaticOrKinematicObject()) {
         pendingAngular_ = w;
         return;
@@ -126,8 +121,8 @@ void RigidBody::SetAngularVelocity(Vec3 w) {
 }
 
 void RigidBody::AddForce(Vec3 f, ForceMode mode) {
-    if (isKinematic) return;
-    float m = mass > 0 ? mass : 1e-6f;
+    if (isKinematic_) return;
+    float m = mass_ > 0 ? mass_ : 1e-6f;
     switch (mode) {
         case ForceMode::Force: dv_ += f * (Time::FixedDelta() / m); break;
         case ForceMode::Impulse: dv_ += f / m; break;
@@ -137,7 +132,7 @@ void RigidBody::AddForce(Vec3 f, ForceMode mode) {
 }
 
 void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic_) return;
     switch (mode) {
         case ForceMode::Force: torque_ += torque; break;
         case ForceMode::Impulse: angularImpulse_ += torque; break;

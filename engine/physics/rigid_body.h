@@ -17,13 +17,10 @@ class PhysicsWorld;
 
 class RigidBody : public Component {
 public:
-    // Fields as written in scene data.
-    float mass = 1.0f;
+    // Fields as written in scene data. Mass, gravity, kinematic and constraints are there too,
+    // read through their setters: a change to them rebuilds the body in the world.
     float drag = 0.0f;
     float angularDrag = 0.05f;
-    bool useGravity = true;
-    bool isKinematic = false;
-    int constraints = 0;  // freeze bits, see Constraints
     bool neverSleep = false;
     bool continuous = false;
     bool overrideCenterOfMass = false;
@@ -31,16 +28,19 @@ public:
 
     static void Describe(Fields<RigidBody>& f);
 
-    float Mass() const { return mass; }
+    float Mass() const { return mass_; }
     void SetMass(float m);
     void SetDrag(float d) { drag = d; }
     void SetAngularDrag(float d) { angularDrag = d; }
+    bool UsesGravity() const { return useGravity_; }
     void SetUseGravity(bool g);
+    bool IsKinematic() const { return isKinematic_; }
     void SetKinematic(bool k);
-    int Constraints() const { return constraints; }
+    int Constraints() const { return constraints_; }
+    // Freeze bits, see Constraints; others are dropped.
     void SetConstraints(int mask);
     // All six bits frozen: the body follows its transform.
-    bool IsFollower() const { return (constraints & Constraints::FreezeAll) == Constraints::FreezeAll; }
+    bool IsFollower() const { return (constraints_ & Constraints::FreezeAll) == Constraints::FreezeAll; }
 
     Vec3 Velocity() const;
     void SetVelocity(Vec3 v);
@@ -67,6 +67,10 @@ private:
     friend class PhysicsWorld;
     void Changed();  // a change that needs the body rebuilt in the world
 
+    float mass_ = 1.0f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    int constraints_ = 0;
     btRigidBody* bt_ = nullptr;
     // Pending work for the next step.
     Vec3 dv_{}, dw_{};        // accumulated velocity changes (linear, angular)

@@ -188,10 +188,10 @@ void CheckCharacter(game::Character* c, bool user) {
     }
     auto* body = root.GetComponent<eng::RigidBody>();
     ASSERT_NE(body, nullptr);
-    EXPECT_FLOAT_EQ(body->mass, 1.0f);
-    EXPECT_EQ(body->constraints, 80);
+    EXPECT_FLOAT_EQ(body->Mass(), 1.0f);
+    EXPECT_EQ(body->Constraints(), 80);
     EXPECT_TRUE(body->neverSleep);
-    EXPECT_FALSE(body->isKinematic);
+    EXPECT_FALSE(body->IsKinematic());
 
     auto* physics = root.GetComponent<game::CharacterPhysics>();
     ASSERT_NE(physics, nullptr);
@@ -548,7 +548,7 @@ TEST_F(GameContent, BlocksHaveTheChildLayoutTheStackUses) {
         EXPECT_NE(o.Layer(), eng::Layers::NameToLayer("Arena")) << "footprints go on the floor only";
         auto* body = o.GetComponent<eng::RigidBody>();
         ASSERT_NE(body, nullptr);
-        EXPECT_FLOAT_EQ(body->mass, 1.0f);
+        EXPECT_FLOAT_EQ(body->Mass(), 1.0f);
         EXPECT_TRUE(body->continuous);
         auto* box = o.GetComponent<eng::BoxCollider>();
         ASSERT_NE(box, nullptr);
@@ -653,7 +653,7 @@ TEST_F(GameContent, FencesCarryTheirComponentsAndOneTurns) {
             ++rotating;
             EXPECT_GE(rotator->rotationSteps.size(), 2u) << "each rotation is drawn among the others";
             ASSERT_NE(body, nullptr);
-            EXPECT_TRUE(body->isKinematic);
+            EXPECT_TRUE(body->IsKinematic());
             EXPECT_EQ(&body->object(), &o) << "blocks read the tag of the touched body's object";
         } else {
             EXPECT_EQ(body, nullptr) << "static fences have no body";

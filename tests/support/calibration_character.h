@@ -99,10 +99,10 @@ inline Character MakeCharacter(eng::Engine& e, const std::string& name, eng::Vec
     c.capsule->friction = t.friction;
     c.capsule->restitution = t.restitution;
     c.body = c.root->AddComponent<eng::RigidBody>();
-    c.body->mass = t.mass;
+    c.body->SetMass(t.mass);
     c.body->drag = t.drag;
     c.body->angularDrag = t.angularDrag;
-    c.body->constraints = t.runConstraints;
+    c.body->SetConstraints(t.runConstraints);
     c.body->neverSleep = true;
     c.drive = c.root->AddComponent<RunDrive>();
     c.drive->body = c.body;
@@ -137,7 +137,7 @@ inline std::vector<eng::RigidBody*> AddColumn(eng::Engine& e, const Character& c
         b->transform().SetLocalPosition(t.columnBase + eng::Vec3(0, float(i) * (t.blockSize + t.blockGap), 0));
         b->AddComponent<eng::BoxCollider>()->size = {t.blockSize, t.blockSize, t.blockSize};
         auto* body = b->AddComponent<eng::RigidBody>();
-        body->constraints = eng::Constraints::FreezeAll;
+        body->SetConstraints(eng::Constraints::FreezeAll);
         b->SetActive(true);
         blocks.push_back(body);
     }

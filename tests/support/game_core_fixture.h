@@ -271,10 +271,10 @@ Fighter MakeFighter(eng::Engine& e, const std::string& name, eng::Vec3 feet, flo
     capsule->friction = t.friction;
     capsule->restitution = t.restitution;
     f.body = f.root->AddComponent<eng::RigidBody>();
-    f.body->mass = t.mass;
+    f.body->SetMass(t.mass);
     f.body->drag = t.drag;
     f.body->angularDrag = t.angularDrag;
-    f.body->constraints = t.runConstraints;
+    f.body->SetConstraints(t.runConstraints);
     f.body->neverSleep = true;
     f.input = f.root->AddComponent<TestInput>();
     f.kick = f.root->AddComponent<TestKick>();

@@ -156,7 +156,7 @@ inline TestBot MakeBot(eng::Engine& e, const std::string& name, eng::Vec3 feet, 
     capsule->center = {0, 0.6f, 0};
     if (opt.withBody) {
         b.body = b.root->AddComponent<eng::RigidBody>();
-        b.body->constraints = eng::Constraints::FreezeRotationX | eng::Constraints::FreezeRotationZ;
+        b.body->SetConstraints(eng::Constraints::FreezeRotationX | eng::Constraints::FreezeRotationZ);
         b.body->neverSleep = true;
     }
     b.character = b.root->AddComponent<game::BotCharacter>();

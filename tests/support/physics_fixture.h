@@ -22,7 +22,7 @@ inline eng::RigidBody* BoxBody(eng::Engine& e, const char* name, eng::Vec3 pos, 
     o->SetActive(false);
     o->AddComponent<eng::BoxCollider>()->size = size;
     auto* b = o->AddComponent<eng::RigidBody>();
-    b->mass = mass;
+    b->SetMass(mass);
     o->SetActive(true);
     return b;
 }
@@ -33,7 +33,7 @@ inline eng::RigidBody* SphereBody(eng::Engine& e, const char* name, eng::Vec3 po
     o->SetActive(false);
     o->AddComponent<eng::SphereCollider>()->radius = radius;
     auto* b = o->AddComponent<eng::RigidBody>();
-    b->mass = mass;
+    b->SetMass(mass);
     o->SetActive(true);
     return b;
 }

@@ -427,7 +427,7 @@ TEST(PhysicsCalibration, RotatingFenceSweepsACharacterOutWithoutPassingThrough) 
         fence->SetActive(false);
         fence->transform().SetPosition({0, 0.55f, 0});
         fence->AddComponent<eng::BoxCollider>()->size = {2 * halfLength, 0.9f, 2 * halfThickness};
-        fence->AddComponent<eng::RigidBody>()->isKinematic = true;
+        fence->AddComponent<eng::RigidBody>()->SetKinematic(true);
         fence->AddComponent<Spin>()->degreesPerSecond = rate;
         fence->SetActive(true);
         // Ahead of the +X arm, which turns towards −Z.
@@ -529,7 +529,7 @@ TEST(PhysicsCalibration, KinematicBodyMovedByItsTransformPushesAtItsSpeed) {
     auto* wall = a.E().CreateObject("Wall");
     wall->SetActive(false);
     wall->AddComponent<eng::BoxCollider>()->size = {0.2f, 1, 2};
-    wall->AddComponent<eng::RigidBody>()->isKinematic = true;
+    wall->AddComponent<eng::RigidBody>()->SetKinematic(true);
     wall->SetActive(true);
     auto* ball = test::SphereBody(a.E(), "Ball", {1, 0, 0}, 0.3f);
     ball->SetUseGravity(false);

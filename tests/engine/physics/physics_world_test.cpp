@@ -315,7 +315,7 @@ TEST_F(Physics, NoContactsWithinOneHierarchy) {
     block->transform().SetLocalPosition({0, 0.8f, 0});
     block->AddComponent<eng::BoxCollider>()->size = {0.8f, 0.8f, 0.8f};
     auto* bb = block->AddComponent<eng::RigidBody>();
-    bb->constraints = eng::Constraints::FreezeAll;
+    bb->SetConstraints(eng::Constraints::FreezeAll);
     auto* leg = E().CreateObject("Leg", &carrier->object());
     auto* legBox = leg->AddComponent<eng::BoxCollider>();
     legBox->isTrigger = true;
@@ -342,7 +342,7 @@ TEST_F(Physics, FrozenChildRidesItsParentWithoutPushingIt) {
     child->transform().SetLocalPosition({0, 0.9f, 0});  // overlapping the parent a little
     child->AddComponent<eng::BoxCollider>()->size = {1, 1, 1};
     auto* cb = child->AddComponent<eng::RigidBody>();
-    cb->constraints = eng::Constraints::FreezeAll;
+    cb->SetConstraints(eng::Constraints::FreezeAll);
     child->SetActive(true);
     Run(10);
     EXPECT_EQ(parent->Velocity(), Vec3{}) << "the child does not push its carrier";
@@ -359,7 +359,7 @@ TEST_F(Physics, KinematicRotatingBoxPushesADynamicBodyAway) {
     fence->SetActive(false);
     fence->transform().SetPosition({0, 0.5f, 0});
     fence->AddComponent<eng::BoxCollider>()->size = {4, 1, 0.2f};
-    fence->AddComponent<eng::RigidBody>()->isKinematic = true;
+    fence->AddComponent<eng::RigidBody>()->SetKinematic(true);
     fence->SetActive(true);
     auto* ball = test::SphereBody(E(), "Ball", {1.5f, 0.3f, 0.5f}, 0.3f);
     auto* lb = Log(&ball->object());
@@ -416,7 +416,7 @@ TEST_F(Physics, CarriedFollowerEntersAStaticTrigger) {
     auto* block = E().CreateObject("Block", carrier);
     block->SetActive(false);
     block->AddComponent<eng::BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
-    block->AddComponent<eng::RigidBody>()->constraints = eng::Constraints::FreezeAll;
+    block->AddComponent<eng::RigidBody>()->SetConstraints(eng::Constraints::FreezeAll);
     block->SetActive(true);
     auto* lblock = Log(block);
     Run(2);
@@ -546,6 +546,36 @@ TEST_F(Physics, BodiesAndCollidersLoadFromSceneData) {
     EXPECT_TRUE(crate->object().transform().Rotation() == eng::Quat::Identity());
     EXPECT_FALSE(crate->IsSleeping());
     EXPECT_NEAR(crate->WorldCenterOfMass().y, 0.6f, 0.02f);
+}
+
+TEST_F(Physics, BodySettingsFromPrefabsAndOverridesReachTheWorld) {
+    dir.Write("prefabs/Crate.json", R"({"name": "Crate", "components": [
+        {"type": "BoxCollider", "fields": {"size": [0.5, 0.5, 0.5]}},
+        {"type": "RigidBody", "fields": {"mass": 3, "isKinematic": true}}]})");
+    dir.Write("scenes/Crates.json", R"({"objects": [
+        {"prefab": "Crate", "name": "Held", "transform": {"position": [0, 3, 0]}},
+        {"prefab": "Crate", "name": "Floating", "transform": {"position": [2, 3, 0]},
+         "overrides": {".": {"RigidBody": {"isKinematic": false, "useGravity": false}}}},
+        {"prefab": "Crate", "name": "Dropped", "transform": {"position": [4, 3, 0]},
+         "overrides": {".": {"RigidBody": {"isKinematic": false}}}}
+    ]})");
+    ASSERT_TRUE(E().LoadSceneNow("Crates"));
+    Run(25);
+    struct Case {
+        const char* name;
+        bool kinematic, gravity, falls;
+    };
+    for (const Case& c : {Case{"Held", true, true, false}, Case{"Floating", false, false, false},
+                          Case{"Dropped", false, true, true}}) {
+        auto* o = E().FindByPath(std::string("/") + c.name);
+        ASSERT_NE(o, nullptr) << c.name;
+        auto* body = o->GetComponent<eng::RigidBody>();
+        EXPECT_FLOAT_EQ(body->Mass(), 3.0f) << c.name;
+        EXPECT_EQ(body->IsKinematic(), c.kinematic) << c.name;
+        EXPECT_EQ(body->UsesGravity(), c.gravity) << c.name;
+        if (c.falls) EXPECT_LT(o->transform().Position().y, 2.5f) << c.name;
+        else EXPECT_NEAR(o->transform().Position().y, 3.0f, 1e-4f) << c.name;
+    }
 }
 
 }  // namespace

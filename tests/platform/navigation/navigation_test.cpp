@@ -251,7 +251,7 @@ TEST_F(NavArena, OnlyStaticGroundAndFencesShapeTheMesh) {
     auto* decor = Floor(10, 14, -3, 3, "Decor");
     decor->SetLayer(0);
     auto* platform = Floor(20, 24, -3, 3, "Platform");
-    platform->AddComponent<eng::RigidBody>()->isKinematic = true;
+    platform->AddComponent<eng::RigidBody>()->SetKinematic(true);
     auto* crate = Floor(30, 34, -3, 3, "Crate");
     crate->AddComponent<eng::RigidBody>();
     auto* off = Floor(40, 44, -3, 3, "Switched off");
@@ -260,7 +260,7 @@ TEST_F(NavArena, OnlyStaticGroundAndFencesShapeTheMesh) {
     hidden->SetActive(false);
     // A rotating fence (kinematic) is left to re-planning: paths go straight through it.
     auto* rotating = Fence(-1.5f, -1.3f, -3, 3);
-    rotating->AddComponent<eng::RigidBody>()->isKinematic = true;
+    rotating->AddComponent<eng::RigidBody>()->SetKinematic(true);
     ASSERT_TRUE(Nav().Rebuild());
 
     for (float x : {12.0f, 22.0f, 32.0f, 42.0f, 52.0f}) {
