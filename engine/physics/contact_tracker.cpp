@@ -112,7 +112,9 @@ void ContactTracker::Finish() {
 void ContactTracker::EndStep() {
     contacts_.clear();
     triggerEntries_.clear();
-    std::erase_if(now_, [](const ContactPair& p) { return !p.ca || !p.cb; });
+    // A pair that lost one collider during delivery stays, so its survivor hears the end next
+    // step; one that lost both has no one left to tell.
+    std::erase_if(now_, [](const ContactPair& p) { return !p.ca && !p.cb; });
     std::erase_if(trig_, [](const TriggerPair& t) { return !t.solid || !t.trigger; });
     pairs_.swap(now_);
     triggers_.swap(trig_);

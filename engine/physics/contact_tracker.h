@@ -70,8 +70,9 @@ public:
     std::span<const ContactEntry> Contacts() const { return contacts_; }
     std::span<const TriggerPair* const> TriggerEntries() const { return triggerEntries_; }
 
-    // This step's touches become the baseline. A pair whose collider was destroyed meanwhile
-    // (while this step's entries were delivered) is dropped: it reports no end next step.
+    // This step's touches become the baseline. A pair one of whose colliders was destroyed
+    // meanwhile (by a hook, while this step's entries were delivered) ends next step, for the
+    // side that is left.
     void EndStep();
 
 private:

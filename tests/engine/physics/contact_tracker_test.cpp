@@ -131,7 +131,7 @@ TEST_F(ContactTracking, APairMergesItsManifoldsDeepestFirstWithNormalsTowardsThe
     tracker.EndStep();
 }
 
-TEST_F(ContactTracking, ARemovedColliderEndsItsPairsAndOneDestroyedInDeliveryIsDropped) {
+TEST_F(ContactTracking, ARemovedColliderEndsItsPairsAndSoDoesOneDestroyedInDelivery) {
     EXPECT_EQ(Step({{{{1, 2}}}, {{{1, 3}}}}), (std::vector<std::string>{"begin 1-2", "begin 1-3"}));
 
     // Destroyed between steps, as a body leaving the world: no longer reported, its pair ends
@@ -149,9 +149,10 @@ TEST_F(ContactTracking, ARemovedColliderEndsItsPairsAndOneDestroyedInDeliveryIsD
     EXPECT_EQ(tracker.Contacts()[1].phase, ContactPhase::Stay);
     tracker.EndStep();
 
-    // Destroyed while the step's entries are delivered, as by a hook: the pair is dropped and
-    // reports no end.
+    // Destroyed while the step's entries are delivered, as by a hook: the pair ends next step
+    // for the survivor, once.
     EXPECT_EQ(Step({{{{1, 3}}}}, {}, [&] { engine.Destroy(objects[3]); }), std::vector<std::string>{"stay 1-3"});
+    EXPECT_EQ(Step({}), std::vector<std::string>{"end 1-3"});
     EXPECT_EQ(Step({}), std::vector<std::string>{});
 }
 

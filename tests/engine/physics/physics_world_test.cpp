@@ -299,9 +299,31 @@ TEST_F(Physics, DestroyOrDeactivateInsideItsOwnBeginHandler) {
         Run(10);
         EXPECT_EQ(lb->Count("begin", "A"), 1);
         EXPECT_EQ(lb->Count("stay", "A"), 0) << "no more events from a body that left";
-        EXPECT_LE(lb->Count("end", "A"), 1);
+        EXPECT_EQ(lb->Count("end", "A") + lb->Count("end", "?"), 1) << "the partner that is left hears the end once";
         eng::Destroy(&b->object());
         if (!destroy) eng::Destroy(&a->object());
+        Run(1);
+    }
+}
+
+// A handler that destroys the other side of its pair: the survivor hears the end at the next
+// step, as when a partner is destroyed between steps.
+TEST_F(Physics, APartnerDestroyedByABeginHandlerEndsThePair) {
+    for (bool lowerIdDestroys : {true, false}) {
+        SCOPED_TRACE(lowerIdDestroys ? "the first to hear destroys" : "the second to hear destroys");
+        auto* a = FreeBody("A", {0, 5, 0});
+        auto* b = FreeBody("B", {1.1f, 5, 0});
+        auto* la = Log(&a->object());
+        auto* lb = Log(&b->object());
+        ContactLog* killer = lowerIdDestroys ? la : lb;
+        ContactLog* survivor = killer;
+        killer->onBegin = [](ContactLog&, const eng::Collision& c) { eng::Destroy(c.otherBodyObject); };
+        b->SetVelocity({-2, 0, 0});
+        Run(10);
+        EXPECT_EQ(survivor->Count("begin"), 1);
+        EXPECT_EQ(survivor->Count("stay"), 0);
+        EXPECT_EQ(survivor->Count("end"), 1) << "the end reaches the side that is left";
+        eng::Destroy(&survivor->object());
         Run(1);
     }
 }
