@@ -45,6 +45,10 @@
 #include "game/characters/character_physics.h"
 #include "game/flow/free_play.h"
 #include "game/flow/game_settings.h"
+#include "game/characters/states/kick_state.h"
+#include "game/characters/states/move_state.h"
+#include "game/characters/states/pushed_state.h"
+#include "support/arena_play.h"
 #include "support/harness.h"
 
 namespace {
@@ -253,7 +257,10 @@ void CheckCharacter(game::Character* c, bool user) {
     auto* box = leg.GetComponent<eng::BoxCollider>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isTrigger);
-    EXPECT_EQ(box->size, Vec3(0.16f, 0.16f, 0.4f));
+    // Foot-sized across, and long along the leg: reaching past the foot, it hits the rivals the
+    // kick's search picks.
+    EXPECT_EQ(box->size, Vec3(0.16f, 0.16f, 1.1f));
+    EXPECT_EQ(box->center, Vec3(0, 0, -0.35f));
     EXPECT_FALSE(box->Enabled()) << "switched off until a kick";
     EXPECT_EQ(events->KickCollider_Leg.get(), box);
 
@@ -498,11 +505,55 @@ TEST_F(GameContent, KickSwingsTheHitBoxOutAheadWhileTheKickPlays) {
     const float seconds = float(eng::Time::Frame() - start) * eng::Time::FixedDelta();
     EXPECT_NEAR(seconds, 0.3f, 0.06f) << "a kick lasts about 0.3 s at speed factor 1";
     EXPECT_TRUE(onThroughout) << "the hit box is on while the kick plays";
-    EXPECT_NEAR(reach, 0.625f, 0.04f) << "fully out, the hit box reaches 0.625 m ahead";
+    EXPECT_NEAR(reach, 1.325f, 0.04f) << "fully out, the hit box reaches 1.325 m ahead";
     EXPECT_NEAR(heightAtReach, 0.45f, 0.06f);
     EXPECT_LE(float(reachFrame - start) * eng::Time::FixedDelta(), 0.16f) << "the leg is out early in the kick";
     ASSERT_TRUE(ReachState(a, "Idle"));
     EXPECT_FALSE(box->Enabled()) << "leaving the kick switches the hit box off";
+}
+
+// The player's kick played through the pointer at a rival running across in front of it, from
+// each distance a player kicks from: the rival the search picks is the rival the leg hits.
+TEST_F(GameContent, AKickReachesTheRivalItWasAimedAtFromEveryDistance) {
+    for (auto* b : All<game::Block>()) world.engine.Destroy(&b->object());
+    game::BotCharacter* rival = nullptr;
+    for (auto* b : All<game::BotCharacter>()) {
+        if (!rival) rival = b;
+        else world.engine.Destroy(&b->object());
+    }
+    ASSERT_NE(rival, nullptr);
+    test::ArenaPlayer play(world.engine);
+    ASSERT_EQ(play.FindPlayer(), player);
+    player->LetMove();
+    rival->LetMove();
+    world.RunFrames(2);
+
+    // A character faces (and runs) along minus its forward axis.
+    auto face = [](game::Character* c, Vec3 at, Vec3 heading) {
+        c->transform().SetPositionAndRotation(at, eng::Quat::LookRotation(-heading));
+        c->physics()->body->SetVelocity({});
+    };
+    std::string missed;
+    for (float d : {0.5f, 0.8f, 1.0f, 1.2f, 1.4f}) {
+        SCOPED_TRACE(d);
+        const Vec3 at{-3, 0, -2};
+        // The kicker runs along +x; the rival crosses its path d ahead, running along +z.
+        face(player, at, {1, 0, 0});
+        face(rival, at + Vec3{d, 0, 0}, {0, 0, 1});
+        world.RunFrames(1);
+        play.Pointer(eng::RawInput::Type::MouseDown, play.press);
+        world.RunFrames(1);
+        play.Release();
+        const bool kicked = world.RunUntil([&] { return play.In<game::KickState>(); }, 5);
+        ASSERT_TRUE(kicked);
+        ASSERT_NE(player->physics()->kickTarget, nullptr);
+        const bool hit = world.RunUntil([&] { return rival->physics()->state && std::dynamic_pointer_cast<game::PushedState>(rival->physics()->state); }, 40);
+        if (!hit) missed += " " + std::to_string(d);
+        // Back to running before the next try.
+        ASSERT_TRUE(world.RunUntil([&] { return play.In<game::MoveState>() && !std::dynamic_pointer_cast<game::PushedState>(rival->physics()->state) &&
+                                                  !rival->physics()->knockedDown(); }, 400));
+    }
+    EXPECT_EQ(missed, "") << "rivals missed at these distances";
 }
 
 TEST_F(GameContent, RunningShowsTrailsAndLeavesFootprintsOnTheFloor) {
