@@ -284,7 +284,10 @@ void PhysicsWorld::RebuildMembership() {
             wanted[br].push_back(c);
         }
     }
-    for (auto& [b, r] : bodyRec_) {
+    // Bodies re-enter Bullet in registration order: Bullet's results depend on the order of its
+    // objects, and the order of a map keyed by addresses would change with the heap.
+    for (RigidBody* b : bodies_) {
+        PhysicsRecord* r = bodyRec_[b];
         auto& want = wanted[r];
         bool same = want.size() == r->children.size() && std::equal(want.begin(), want.end(), r->children.begin());
         if (same && !b->rebuild_ && r->inWorld) continue;
