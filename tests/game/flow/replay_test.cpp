@@ -13,6 +13,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/input/input_script.h"
 #include "game/arena/block.h"
 #include "game/characters/character.h"
 #include "game/flow/game_settings.h"
@@ -112,7 +113,13 @@ TEST(Replay, TheSameSeedAndInputEndTheSameWhateverTheHeapAndSoDoesTheRecording) 
     for (int i = 0; i < 3000; ++i) ballast.push_back(std::make_unique<char[]>(size_t(16 + (i * 37) % 700)));
     for (size_t i = 0; i < ballast.size(); i += 3) ballast[i].reset();
     const Trace again = Play(script, nullptr);
-    const Trace replay = Play(recorded, nullptr);
+    // The recording goes through its file format, as --record-input and --input-script do.
+    std::string text;
+    for (const auto& r : recorded) text += eng::InputScript::Format(r.frame, r.event) + "\n";
+    std::vector<eng::InputSystem::Scripted> reloaded;
+    std::string error;
+    ASSERT_TRUE(eng::InputScript::Parse(text, "recorded.jsonl", reloaded, error)) << error;
+    const Trace replay = Play(reloaded, nullptr);
     eng::Log::SetEnabled(true);
 
     EXPECT_GT(first.falls, 0) << "the run is long enough to see falls";
