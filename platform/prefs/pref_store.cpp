@@ -1,5 +1,6 @@
 #include "platform/prefs/pref_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,18 @@ bool QueryInt(sqlite3* db, const char* sql, int64_t& out, int& rc) {
     out = sqlite3_column_int64(stmt.Get(), 0);
     rc = SQLITE_OK;
     return true;
+}
+
+// The first finding of an integrity check, without the heading that names the database, so
+// the log line stays short whatever else is wrong with the file.
+std::string_view FirstProblem(std::string_view report) {
+    constexpr size_t kMaxBytes = 200;
+    while (report.starts_with("***")) {
+        size_t end = report.find('\n');
+        if (end == std::string_view::npos) break;
+        report.remove_prefix(end + 1);
+    }
+    return report.substr(0, std::min({report.find('\n'), kMaxBytes, report.size()}));
 }
 
 std::string_view TrimSpace(std::string_view text) {
@@ -366,10 +379,13 @@ PrefStore::OpenResult PrefStore::Examine(bool& fresh, std::string& reason) {
         return IsCorruption(code) ? OpenResult::Broken : OpenResult::Failed;
     };
 
+    // The full check, not the quick one: only it finds rows out of key order (two rows under
+    // one key, say), where a lookup and a write reach different rows and writes get lost. On a
+    // store this small it adds a fraction of a millisecond to the open (bench/prefs_bench.cpp).
     std::string check;
-    if (!QueryText(db_, "PRAGMA quick_check", check, rc)) return failure(rc);
+    if (!QueryText(db_, "PRAGMA integrity_check", check, rc)) return failure(rc);
     if (check != "ok") {
-        reason = "the integrity check failed";
+        reason = Str("the integrity check failed: ", Printable(FirstProblem(check)));
         return OpenResult::Broken;
     }
     std::string encoding;

@@ -647,6 +647,50 @@ TEST_F(PrefsDamagedFile, TwiceKeepsBothCopies) {
     EXPECT_EQ(Count(LogLevel::Warning), 2);
 }
 
+// Two rows under one key, each page well formed: a quick look at the file misses it. A lookup
+// and a write then find different rows (here the lookup the tampered one, whose tag is for
+// another key), so unless the file is set aside a completed write reads back as the default
+// once the store is reopened.
+TEST_F(PrefsDamagedFile, TwoRowsUnderOneKey) {
+    {
+        auto store = OpenStore();
+        for (const char* key : {"coin", "gems", "gold", "rank", "wins"}) store->SetInt(key, 5);
+        store->SetInt("gold", 73519);
+    }
+    ASSERT_FALSE(fs::exists(DbPath() + "-wal"));
+    std::string bytes = ReadBytes(DbPath());
+    const size_t at = bytes.find("gems");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find("gems", at + 1), std::string::npos) << "the key is stored once";
+    bytes.replace(at, 4, "gold");
+    WriteBytes(DbPath(), bytes);
+    {
+        RawDb raw(DbPath());
+        ASSERT_EQ(raw.Query("SELECT group_concat(key) FROM prefs"), "coin,gold,gold,rank,wins");
+        ASSERT_EQ(raw.Query("PRAGMA quick_check"), "ok");
+    }
+    ClearLog();
+    {
+        auto store = OpenStore();
+        ASSERT_FALSE(store->InMemoryOnly());
+        EXPECT_FALSE(store->HasKey("gold"));
+        store->SetInt("gold", 11);
+    }
+    {
+        auto store = OpenStore();
+        EXPECT_EQ(store->GetInt("gold", -1), 11) << "a completed write was lost";
+    }
+    auto broken = BrokenFiles();
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_TRUE(ReadBytes(broken[0]) == bytes) << "the moved file keeps its bytes";
+    auto warnings = Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(DbPath()), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(broken[0]), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("integrity check"), std::string::npos) << warnings[0];
+    EXPECT_EQ(Count(LogLevel::Error), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The packaged key
 
