@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <iterator>
 #include <string_view>
 
 #include <fcntl.h>
@@ -33,12 +32,12 @@ constexpr int kBusyTimeoutMs = 50;
 constexpr unsigned char kKindInt = 1;
 constexpr unsigned char kKindText = 2;
 
-constexpr const char* kCreateSql =
-    "BEGIN IMMEDIATE;"
+// The store's whole schema. SQLite keeps this text as it is in the file's schema table, where
+// it must reappear byte for byte; the table has no rowids, so it has no separate key index.
+constexpr const char* kTableName = "prefs";
+constexpr const char* kTableSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, sval TEXT, tag BLOB)"
-    " WITHOUT ROWID;"
-    "PRAGMA user_version = 1;"
-    "COMMIT;";
+    " WITHOUT ROWID";
 constexpr const char* kSelectSql = "SELECT kind, ival, sval, tag FROM prefs WHERE key = ?1";
 constexpr const char* kUpsertSql =
     "INSERT INTO prefs(key, kind, ival, sval, tag) VALUES(?1, ?2, ?3, ?4, ?5)"
@@ -68,6 +67,14 @@ std::string Printable(std::string_view text) {
     }
     out += '\'';
     return out;
+}
+
+// What a schema entry is, for a log line; a file can put anything in the type column.
+std::string EntryKind(const std::string& type) {
+    for (const char* known : {"table", "index", "view", "trigger"}) {
+        if (type == known) return type;
+    }
+    return Str("schema entry of type ", Printable(type));
 }
 
 std::string ErrorText(sqlite3* db, int rc) {
@@ -362,7 +369,9 @@ PrefStore::OpenResult PrefStore::OpenDatabase(std::string& reason) {
         return OpenResult::Failed;
     }
     if (fresh) {
-        rc = sqlite3_exec(db_, kCreateSql, nullptr, nullptr, nullptr);
+        const std::string create =
+            Str("BEGIN IMMEDIATE;", kTableSql, ";PRAGMA user_version = ", kFormatVersion, ";COMMIT;");
+        rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             reason = ErrorText(db_, rc);
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -379,70 +388,58 @@ PrefStore::OpenResult PrefStore::Examine(bool& fresh, std::string& reason) {
         return IsCorruption(code) ? OpenResult::Broken : OpenResult::Failed;
     };
 
-    // The full check, not the quick one: only it finds rows out of key order (two rows under
-    // one key, say), where a lookup and a write reach different rows and writes get lost. On a
+    std::string encoding;
+    if (!QueryText(db_, "PRAGMA encoding", encoding, rc)) return failure(rc);
+    int64_t version = 0;
+    if (!QueryInt(db_, "PRAGMA user_version", version, rc)) return failure(rc);
+
+    // The store's own table, exactly as it creates it, and nothing else: SQL in a file (a
+    // trigger above all) would otherwise run with every write, and a table of another layout
+    // would store and find rows by other rules.
+    Statement schema(db_, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid");
+    if (schema.PrepareResult() != SQLITE_OK) return failure(schema.PrepareResult());
+    bool anyEntry = false;
+    bool sawTable = false;
+    bool ownTable = false;
+    std::string foreign;
+    while ((rc = sqlite3_step(schema.Get())) == SQLITE_ROW) {
+        anyEntry = true;
+        const std::string type = ColumnText(schema.Get(), 0);
+        const std::string name = ColumnText(schema.Get(), 1);
+        if (type == "table" && name == kTableName) {
+            ownTable = !sawTable && ColumnText(schema.Get(), 2) == kTableName &&
+                       ColumnText(schema.Get(), 3) == kTableSql;
+            sawTable = true;
+        } else if (foreign.empty()) {
+            foreign = Str("unexpected ", EntryKind(type), " ", Printable(name), " in the file");
+        }
+    }
+    if (rc != SQLITE_DONE) return failure(rc);
+
+    if (version == 0 && !anyEntry) {
+        fresh = true;
+    } else if (version != kFormatVersion) {
+        reason = Str("unknown format version ", version);
+        return OpenResult::Broken;
+    } else if (sqlite3_stricmp(encoding.c_str(), "UTF-8") != 0) {
+        reason = Str("unexpected text encoding ", Printable(encoding));
+        return OpenResult::Broken;
+    } else if (!ownTable) {
+        reason = sawTable ? "the prefs table has an unexpected layout" : "the prefs table is missing";
+        return OpenResult::Broken;
+    } else if (!foreign.empty()) {
+        reason = foreign;
+        return OpenResult::Broken;
+    }
+
+    // Only now, with the schema known to be the store's own: the check reads every row. The
+    // full check, not the quick one: only it finds rows out of key order (two rows under one
+    // key, say), where a lookup and a write reach different rows and writes get lost. On a
     // store this small it adds a fraction of a millisecond to the open (bench/prefs_bench.cpp).
     std::string check;
     if (!QueryText(db_, "PRAGMA integrity_check", check, rc)) return failure(rc);
     if (check != "ok") {
         reason = Str("the integrity check failed: ", Printable(FirstProblem(check)));
-        return OpenResult::Broken;
-    }
-    std::string encoding;
-    if (!QueryText(db_, "PRAGMA encoding", encoding, rc)) return failure(rc);
-    int64_t version = 0;
-    if (!QueryInt(db_, "PRAGMA user_version", version, rc)) return failure(rc);
-    int64_t objects = 0;
-    if (!QueryInt(db_, "SELECT count(*) FROM sqlite_master", objects, rc)) return failure(rc);
-
-    if (version == 0 && objects == 0) {
-        fresh = true;
-        return OpenResult::Ok;
-    }
-    if (version != kFormatVersion) {
-        reason = Str("unknown format version ", version);
-        return OpenResult::Broken;
-    }
-    if (sqlite3_stricmp(encoding.c_str(), "UTF-8") != 0) {
-        reason = Str("unexpected text encoding ", Printable(encoding));
-        return OpenResult::Broken;
-    }
-
-    // The prefs table must be exactly the one this store creates.
-    struct Column {
-        const char* name;
-        const char* type;
-        int pk;
-    };
-    static constexpr Column kColumns[] = {
-        {"key", "TEXT", 1}, {"kind", "INTEGER", 0}, {"ival", "INTEGER", 0},
-        {"sval", "TEXT", 0}, {"tag", "BLOB", 0},
-    };
-    Statement info(db_, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid");
-    if (info.PrepareResult() != SQLITE_OK) return failure(info.PrepareResult());
-    size_t count = 0;
-    bool sameShape = true;
-    while ((rc = sqlite3_step(info.Get())) == SQLITE_ROW) {
-        if (count < std::size(kColumns)) {
-            const Column& want = kColumns[count];
-            sameShape = sameShape && ColumnText(info.Get(), 0) == want.name &&
-                        sqlite3_stricmp(ColumnText(info.Get(), 1).c_str(), want.type) == 0 &&
-                        sqlite3_column_int(info.Get(), 2) == want.pk;
-        }
-        ++count;
-    }
-    if (rc != SQLITE_DONE) return failure(rc);
-    if (!sameShape || count != std::size(kColumns)) {
-        reason = count == 0 ? "the prefs table is missing" : "the prefs table has an unexpected layout";
-        return OpenResult::Broken;
-    }
-    int64_t withoutRowid = 0;
-    if (!QueryInt(db_, "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = 'prefs'"
-                       " AND type = 'table'", withoutRowid, rc)) {
-        if (rc != SQLITE_DONE) return failure(rc);
-    }
-    if (withoutRowid != 1) {
-        reason = "the prefs table has an unexpected layout";
         return OpenResult::Broken;
     }
     return OpenResult::Ok;
