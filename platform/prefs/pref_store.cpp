@@ -341,6 +341,7 @@ PrefStore::OpenResult PrefStore::OpenDatabase(std::string& reason) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    Harden();
     if (sqlite3_db_readonly(db_, "main") == 1) {
         reason = "the file is read-only";
         return OpenResult::Failed;
@@ -379,6 +380,39 @@ PrefStore::OpenResult PrefStore::OpenDatabase(std::string& reason) {
         }
     }
     return PrepareStatements(reason) ? OpenResult::Ok : OpenResult::Failed;
+}
+
+// Nothing a file brings with it may run. The schema check in Examine() refuses any file holding
+// a trigger, a view or anything else the store does not create; these settings keep whatever
+// might get past it inert, and stop SQL on this connection from damaging the file.
+void PrefStore::Harden() {
+    struct Setting {
+        int op;
+        int value;
+        const char* name;
+    };
+    static constexpr Setting kSettings[] = {
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "triggers off"},
+#ifdef SQLITE_DBCONFIG_DEFENSIVE  // SQLite 3.26
+        {SQLITE_DBCONFIG_DEFENSIVE, 1, "defensive mode"},
+#endif
+#ifdef SQLITE_DBCONFIG_TRUSTED_SCHEMA  // SQLite 3.31
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "untrusted schema"},
+#endif
+#ifdef SQLITE_DBCONFIG_ENABLE_VIEW  // SQLite 3.35
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0, "views off"},
+#endif
+    };
+    for (const Setting& setting : kSettings) {
+        int now = -1;
+        int rc = sqlite3_db_config(db_, setting.op, setting.value, &now);
+        // A library older than its header lacks the newer settings; the schema check still
+        // keeps foreign SQL out, so the store runs on without them.
+        if (rc != SQLITE_OK || now != setting.value) {
+            Log::Warning("Prefs: SQLite refused the setting '", setting.name, "' for ", Printable(path_), ": ",
+                         ErrorText(db_, rc));
+        }
+    }
 }
 
 PrefStore::OpenResult PrefStore::Examine(bool& fresh, std::string& reason) {

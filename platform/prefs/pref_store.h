@@ -63,6 +63,7 @@ private:
 
     void Start(const std::string& dataDir, const std::string& keyBase64);
     OpenResult OpenDatabase(std::string& reason);
+    void Harden();
     OpenResult Examine(bool& fresh, std::string& reason);
     bool PrepareStatements(std::string& reason);
     bool MoveAside(std::string& brokenPath, std::string& reason);
