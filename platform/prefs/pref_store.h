@@ -4,7 +4,9 @@
 // the game's default instead of being trusted. Writes go straight to disk, one autocommitted
 // statement each, so a crash or a kill never loses a completed write. Nothing here throws or
 // crashes: each failure is logged and the store falls back to something safe, keeping the
-// old data on disk (an unreadable file is moved aside, never deleted).
+// old data on disk (an unreadable file is moved aside, never deleted). A file counts as
+// unreadable unless it passes SQLite's full integrity check and holds the store's own table
+// and nothing else, so no SQL that comes with a file ever runs.
 //
 // Main thread only.
 #pragma once
