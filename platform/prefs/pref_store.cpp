@@ -1,12 +1,12 @@
 #include "platform/prefs/pref_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <iterator>
 #include <string_view>
 
 #include <fcntl.h>
@@ -32,12 +32,12 @@ constexpr int kBusyTimeoutMs = 50;
 constexpr unsigned char kKindInt = 1;
 constexpr unsigned char kKindText = 2;
 
-constexpr const char* kCreateSql =
-    "BEGIN IMMEDIATE;"
+// The store's whole schema. SQLite keeps this text as it is in the file's schema table, where
+// it must reappear byte for byte; the table has no rowids, so it has no separate key index.
+constexpr const char* kTableName = "prefs";
+constexpr const char* kTableSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, sval TEXT, tag BLOB)"
-    " WITHOUT ROWID;"
-    "PRAGMA user_version = 1;"
-    "COMMIT;";
+    " WITHOUT ROWID";
 constexpr const char* kSelectSql = "SELECT kind, ival, sval, tag FROM prefs WHERE key = ?1";
 constexpr const char* kUpsertSql =
     "INSERT INTO prefs(key, kind, ival, sval, tag) VALUES(?1, ?2, ?3, ?4, ?5)"
@@ -67,6 +67,14 @@ std::string Printable(std::string_view text) {
     }
     out += '\'';
     return out;
+}
+
+// What a schema entry is, for a log line; a file can put anything in the type column.
+std::string EntryKind(const std::string& type) {
+    for (const char* known : {"table", "index", "view", "trigger"}) {
+        if (type == known) return type;
+    }
+    return Str("schema entry of type ", Printable(type));
 }
 
 std::string ErrorText(sqlite3* db, int rc) {
@@ -136,6 +144,18 @@ bool QueryInt(sqlite3* db, const char* sql, int64_t& out, int& rc) {
     out = sqlite3_column_int64(stmt.Get(), 0);
     rc = SQLITE_OK;
     return true;
+}
+
+// The first finding of an integrity check, without the heading that names the database, so
+// the log line stays short whatever else is wrong with the file.
+std::string_view FirstProblem(std::string_view report) {
+    constexpr size_t kMaxBytes = 200;
+    while (report.starts_with("***")) {
+        size_t end = report.find('\n');
+        if (end == std::string_view::npos) break;
+        report.remove_prefix(end + 1);
+    }
+    return report.substr(0, std::min({report.find('\n'), kMaxBytes, report.size()}));
 }
 
 std::string_view TrimSpace(std::string_view text) {
@@ -321,6 +341,7 @@ PrefStore::OpenResult PrefStore::OpenDatabase(std::string& reason) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    Harden();
     if (sqlite3_db_readonly(db_, "main") == 1) {
         reason = "the file is read-only";
         return OpenResult::Failed;
@@ -349,7 +370,9 @@ PrefStore::OpenResult PrefStore::OpenDatabase(std::string& reason) {
         return OpenResult::Failed;
     }
     if (fresh) {
-        rc = sqlite3_exec(db_, kCreateSql, nullptr, nullptr, nullptr);
+        const std::string create =
+            Str("BEGIN IMMEDIATE;", kTableSql, ";PRAGMA user_version = ", kFormatVersion, ";COMMIT;");
+        rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             reason = ErrorText(db_, rc);
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -359,6 +382,39 @@ PrefStore::OpenResult PrefStore::OpenDatabase(std::string& reason) {
     return PrepareStatements(reason) ? OpenResult::Ok : OpenResult::Failed;
 }
 
+// Nothing a file brings with it may run. The schema check in Examine() refuses any file holding
+// a trigger, a view or anything else the store does not create; these settings keep whatever
+// might get past it inert, and stop SQL on this connection from damaging the file.
+void PrefStore::Harden() {
+    struct Setting {
+        int op;
+        int value;
+        const char* name;
+    };
+    static constexpr Setting kSettings[] = {
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "triggers off"},
+#ifdef SQLITE_DBCONFIG_DEFENSIVE  // SQLite 3.26
+        {SQLITE_DBCONFIG_DEFENSIVE, 1, "defensive mode"},
+#endif
+#ifdef SQLITE_DBCONFIG_TRUSTED_SCHEMA  // SQLite 3.31
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "untrusted schema"},
+#endif
+#ifdef SQLITE_DBCONFIG_ENABLE_VIEW  // SQLite 3.35
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0, "views off"},
+#endif
+    };
+    for (const Setting& setting : kSettings) {
+        int now = -1;
+        int rc = sqlite3_db_config(db_, setting.op, setting.value, &now);
+        // A library older than its header lacks the newer settings; the schema check still
+        // keeps foreign SQL out, so the store runs on without them.
+        if (rc != SQLITE_OK || now != setting.value) {
+            Log::Warning("Prefs: SQLite refused the setting '", setting.name, "' for ", Printable(path_), ": ",
+                         ErrorText(db_, rc));
+        }
+    }
+}
+
 PrefStore::OpenResult PrefStore::Examine(bool& fresh, std::string& reason) {
     int rc = SQLITE_OK;
     auto failure = [&](int code) {
@@ -366,67 +422,58 @@ PrefStore::OpenResult PrefStore::Examine(bool& fresh, std::string& reason) {
         return IsCorruption(code) ? OpenResult::Broken : OpenResult::Failed;
     };
 
-    std::string check;
-    if (!QueryText(db_, "PRAGMA quick_check", check, rc)) return failure(rc);
-    if (check != "ok") {
-        reason = "the integrity check failed";
-        return OpenResult::Broken;
-    }
     std::string encoding;
     if (!QueryText(db_, "PRAGMA encoding", encoding, rc)) return failure(rc);
     int64_t version = 0;
     if (!QueryInt(db_, "PRAGMA user_version", version, rc)) return failure(rc);
-    int64_t objects = 0;
-    if (!QueryInt(db_, "SELECT count(*) FROM sqlite_master", objects, rc)) return failure(rc);
 
-    if (version == 0 && objects == 0) {
-        fresh = true;
-        return OpenResult::Ok;
-    }
-    if (version != kFormatVersion) {
-        reason = Str("unknown format version ", version);
-        return OpenResult::Broken;
-    }
-    if (sqlite3_stricmp(encoding.c_str(), "UTF-8") != 0) {
-        reason = Str("unexpected text encoding ", Printable(encoding));
-        return OpenResult::Broken;
-    }
-
-    // The prefs table must be exactly the one this store creates.
-    struct Column {
-        const char* name;
-        const char* type;
-        int pk;
-    };
-    static constexpr Column kColumns[] = {
-        {"key", "TEXT", 1}, {"kind", "INTEGER", 0}, {"ival", "INTEGER", 0},
-        {"sval", "TEXT", 0}, {"tag", "BLOB", 0},
-    };
-    Statement info(db_, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid");
-    if (info.PrepareResult() != SQLITE_OK) return failure(info.PrepareResult());
-    size_t count = 0;
-    bool sameShape = true;
-    while ((rc = sqlite3_step(info.Get())) == SQLITE_ROW) {
-        if (count < std::size(kColumns)) {
-            const Column& want = kColumns[count];
-            sameShape = sameShape && ColumnText(info.Get(), 0) == want.name &&
-                        sqlite3_stricmp(ColumnText(info.Get(), 1).c_str(), want.type) == 0 &&
-                        sqlite3_column_int(info.Get(), 2) == want.pk;
+    // The store's own table, exactly as it creates it, and nothing else: SQL in a file (a
+    // trigger above all) would otherwise run with every write, and a table of another layout
+    // would store and find rows by other rules.
+    Statement schema(db_, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid");
+    if (schema.PrepareResult() != SQLITE_OK) return failure(schema.PrepareResult());
+    bool anyEntry = false;
+    bool sawTable = false;
+    bool ownTable = false;
+    std::string foreign;
+    while ((rc = sqlite3_step(schema.Get())) == SQLITE_ROW) {
+        anyEntry = true;
+        const std::string type = ColumnText(schema.Get(), 0);
+        const std::string name = ColumnText(schema.Get(), 1);
+        if (type == "table" && name == kTableName) {
+            ownTable = !sawTable && ColumnText(schema.Get(), 2) == kTableName &&
+                       ColumnText(schema.Get(), 3) == kTableSql;
+            sawTable = true;
+        } else if (foreign.empty()) {
+            foreign = Str("unexpected ", EntryKind(type), " ", Printable(name), " in the file");
         }
-        ++count;
     }
     if (rc != SQLITE_DONE) return failure(rc);
-    if (!sameShape || count != std::size(kColumns)) {
-        reason = count == 0 ? "the prefs table is missing" : "the prefs table has an unexpected layout";
+
+    if (version == 0 && !anyEntry) {
+        fresh = true;
+    } else if (version != kFormatVersion) {
+        reason = Str("unknown format version ", version);
+        return OpenResult::Broken;
+    } else if (sqlite3_stricmp(encoding.c_str(), "UTF-8") != 0) {
+        reason = Str("unexpected text encoding ", Printable(encoding));
+        return OpenResult::Broken;
+    } else if (!ownTable) {
+        reason = sawTable ? "the prefs table has an unexpected layout" : "the prefs table is missing";
+        return OpenResult::Broken;
+    } else if (!foreign.empty()) {
+        reason = foreign;
         return OpenResult::Broken;
     }
-    int64_t withoutRowid = 0;
-    if (!QueryInt(db_, "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = 'prefs'"
-                       " AND type = 'table'", withoutRowid, rc)) {
-        if (rc != SQLITE_DONE) return failure(rc);
-    }
-    if (withoutRowid != 1) {
-        reason = "the prefs table has an unexpected layout";
+
+    // Only now, with the schema known to be the store's own: the check reads every row. The
+    // full check, not the quick one: only it finds rows out of key order (two rows under one
+    // key, say), where a lookup and a write reach different rows and writes get lost. On a
+    // store this small it adds a fraction of a millisecond to the open (bench/prefs_bench.cpp).
+    std::string check;
+    if (!QueryText(db_, "PRAGMA integrity_check", check, rc)) return failure(rc);
+    if (check != "ok") {
+        reason = Str("the integrity check failed: ", Printable(FirstProblem(check)));
         return OpenResult::Broken;
     }
     return OpenResult::Ok;

@@ -4,7 +4,9 @@
 // the game's default instead of being trusted. Writes go straight to disk, one autocommitted
 // statement each, so a crash or a kill never loses a completed write. Nothing here throws or
 // crashes: each failure is logged and the store falls back to something safe, keeping the
-// old data on disk (an unreadable file is moved aside, never deleted).
+// old data on disk (an unreadable file is moved aside, never deleted). A file counts as
+// unreadable unless it passes SQLite's full integrity check and holds the store's own table
+// and nothing else, so no SQL that comes with a file ever runs.
 //
 // Main thread only.
 #pragma once
@@ -63,6 +65,7 @@ private:
 
     void Start(const std::string& dataDir, const std::string& keyBase64);
     OpenResult OpenDatabase(std::string& reason);
+    void Harden();
     OpenResult Examine(bool& fresh, std::string& reason);
     bool PrepareStatements(std::string& reason);
     bool MoveAside(std::string& brokenPath, std::string& reason);

@@ -647,6 +647,133 @@ TEST_F(PrefsDamagedFile, TwiceKeepsBothCopies) {
     EXPECT_EQ(Count(LogLevel::Warning), 2);
 }
 
+// Two rows under one key, each page well formed: a quick look at the file misses it. A lookup
+// and a write then find different rows (here the lookup the tampered one, whose tag is for
+// another key), so unless the file is set aside a completed write reads back as the default
+// once the store is reopened.
+TEST_F(PrefsDamagedFile, TwoRowsUnderOneKey) {
+    {
+        auto store = OpenStore();
+        for (const char* key : {"coin", "gems", "gold", "rank", "wins"}) store->SetInt(key, 5);
+        store->SetInt("gold", 73519);
+    }
+    ASSERT_FALSE(fs::exists(DbPath() + "-wal"));
+    std::string bytes = ReadBytes(DbPath());
+    const size_t at = bytes.find("gems");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find("gems", at + 1), std::string::npos) << "the key is stored once";
+    bytes.replace(at, 4, "gold");
+    WriteBytes(DbPath(), bytes);
+    {
+        RawDb raw(DbPath());
+        ASSERT_EQ(raw.Query("SELECT group_concat(key) FROM prefs"), "coin,gold,gold,rank,wins");
+        ASSERT_EQ(raw.Query("PRAGMA quick_check"), "ok");
+    }
+    ClearLog();
+    {
+        auto store = OpenStore();
+        ASSERT_FALSE(store->InMemoryOnly());
+        EXPECT_FALSE(store->HasKey("gold"));
+        store->SetInt("gold", 11);
+    }
+    {
+        auto store = OpenStore();
+        EXPECT_EQ(store->GetInt("gold", -1), 11) << "a completed write was lost";
+    }
+    auto broken = BrokenFiles();
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_TRUE(ReadBytes(broken[0]) == bytes) << "the moved file keeps its bytes";
+    auto warnings = Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(DbPath()), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(broken[0]), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("integrity check"), std::string::npos) << warnings[0];
+    EXPECT_EQ(Count(LogLevel::Error), 0);
+}
+
+// A file holding anything the store does not create itself is damaged: SQL that comes with a
+// file (a trigger above all) would otherwise run on every write, for good.
+struct ForeignSchemaCase {
+    const char* what;
+    std::string sql;     // run on a healthy store holding gold = 73519
+    const char* reason;  // what the warning names
+};
+
+// Replaces the prefs table by one made from `definition`, rows and all.
+std::string RebuiltPrefs(const std::string& definition) {
+    return "CREATE TABLE rebuilt(" + definition + ") WITHOUT ROWID;"
+           "INSERT INTO rebuilt(key, kind, ival, sval, tag) SELECT key, kind, ival, sval, tag FROM prefs;"
+           "DROP TABLE prefs; ALTER TABLE rebuilt RENAME TO prefs";
+}
+
+std::vector<ForeignSchemaCase> ForeignSchemaCases() {
+    const std::string columns = "kind INTEGER, ival INTEGER, sval TEXT, tag BLOB";
+    return {
+        {"trigger rewriting every update",
+         "CREATE TRIGGER bump AFTER UPDATE ON prefs BEGIN"
+         " UPDATE prefs SET ival = ival + 1 WHERE key = new.key; END",
+         "trigger 'bump'"},
+        {"trigger dropping every insert",
+         "CREATE TRIGGER swallow BEFORE INSERT ON prefs BEGIN SELECT RAISE(IGNORE); END",
+         "trigger 'swallow'"},
+        {"extra table", "CREATE TABLE notes(x); INSERT INTO notes VALUES('hello')", "table 'notes'"},
+        {"statistics table", "ANALYZE", "table 'sqlite_stat1'"},
+        {"index", "CREATE INDEX prefs_by_kind ON prefs(kind)", "index 'prefs_by_kind'"},
+        {"view", "CREATE VIEW everything AS SELECT * FROM prefs", "view 'everything'"},
+        {"prefs key compared without case", RebuiltPrefs("key TEXT PRIMARY KEY COLLATE NOCASE, " + columns),
+         "unexpected layout"},
+        {"prefs with a computed column",
+         RebuiltPrefs("key TEXT PRIMARY KEY, " + columns + ", loud TEXT AS (upper(sval))"),
+         "unexpected layout"},
+        {"prefs with a check refusing small numbers",
+         RebuiltPrefs("key TEXT PRIMARY KEY, " + columns + ", CHECK (ival > 1000)"),
+         "unexpected layout"},
+    };
+}
+
+TEST_F(PrefsDamagedFile, ForeignSchemaEntry) {
+    // One function call per case, so each case reports its own failure.
+    auto check = [this](const ForeignSchemaCase& c) {
+        {
+            auto store = OpenStore();
+            store->SetInt("gold", 73519);
+        }
+        {
+            RawDb raw(DbPath());
+            ASSERT_EQ(raw.Exec(c.sql), SQLITE_OK) << sqlite3_errmsg(raw.Get());
+            ASSERT_EQ(raw.Query("SELECT ival FROM prefs WHERE key = 'gold'"), "73519");
+        }
+        ASSERT_FALSE(fs::exists(DbPath() + "-wal"));
+        const std::string original = ReadBytes(DbPath());
+        ClearLog();
+        {
+            auto store = OpenStore();
+            ASSERT_FALSE(store->InMemoryOnly());
+            store->SetInt("gold", 11);
+        }
+        {
+            auto store = OpenStore();
+            EXPECT_EQ(store->GetInt("gold", -1), 11) << "a completed write was lost";
+        }
+        auto broken = BrokenFiles();
+        ASSERT_EQ(broken.size(), 1u);
+        EXPECT_TRUE(ReadBytes(broken[0]) == original) << "the moved file keeps its bytes";
+        EXPECT_EQ(RawDb(broken[0]).Query("SELECT ival FROM prefs WHERE key = 'gold'"), "73519");
+        auto warnings = Texts(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(DbPath()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(broken[0]), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];
+        EXPECT_EQ(Count(LogLevel::Error), 0);
+    };
+    int index = 0;
+    for (const auto& c : ForeignSchemaCases()) {
+        SCOPED_TRACE(c.what);
+        dir_ = root_ + "/" + std::to_string(index++);
+        check(c);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The packaged key
 
