@@ -4,11 +4,14 @@
 
 #include <unistd.h>
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -436,6 +439,13 @@ TEST_F(AssetsFields, AcceptedValues) {
         {R"({"count": -2147483648})", [](const AssetsBag& b) { EXPECT_EQ(b.count, INT_MIN); }},
         {R"({"count": 2147483647})", [](const AssetsBag& b) { EXPECT_EQ(b.count, INT_MAX); }},
         {R"({"speed": 7})", [](const AssetsBag& b) { EXPECT_EQ(b.speed, 7.0f); }},
+        {R"({"count": -2147483648.0})", [](const AssetsBag& b) { EXPECT_EQ(b.count, INT_MIN); }},
+        // The largest float as float precision writes it lies just above FLT_MAX and rounds to it.
+        {R"({"speed": 3.4028235e38})", [](const AssetsBag& b) { EXPECT_EQ(b.speed, FLT_MAX); }},
+        {R"({"speed": -3.4028235e38})", [](const AssetsBag& b) { EXPECT_EQ(b.speed, -FLT_MAX); }},
+        {R"({"speed": 1e-45})",
+         [](const AssetsBag& b) { EXPECT_EQ(b.speed, std::numeric_limits<float>::denorm_min()); }},
+        {R"({"speed": -0.0})", [](const AssetsBag& b) { EXPECT_TRUE(b.speed == 0.0f && std::signbit(b.speed)); }},
         {R"({"precise": 1e300})", [](const AssetsBag& b) { EXPECT_EQ(b.precise, 1e300); }},
         {R"({"note": null})", [](const AssetsBag& b) { EXPECT_FALSE(b.note.has_value()); }},
         {R"({"note": ""})", [](const AssetsBag& b) { EXPECT_EQ(b.note, std::optional<std::string>("")); }},
@@ -484,6 +494,9 @@ TEST_F(AssetsFields, RejectedValuesNameThePathAndTheExpectedKind) {
         {R"({"count": -2147483649})", "mem.json: $.count: integer out of range"},
         {R"({"count": 1e12})", "mem.json: $.count: expected integer, found number"},
         {R"({"speed": 1e39})", "mem.json: $.speed: number out of range"},
+        {R"({"speed": 3.4028236e38})", "mem.json: $.speed: number out of range"},
+        {R"({"offset": [0, -1e39, 0]})", "mem.json: $.offset[1]: number out of range"},
+        {R"({"count": -2147483649.0})", "mem.json: $.count: expected integer, found number"},
         {R"({"speed": true})", "mem.json: $.speed: expected number, found boolean"},
         {R"({"flag": 1})", "mem.json: $.flag: expected boolean, found integer"},
         {R"({"label": null})", "mem.json: $.label: expected string, found null"},
