@@ -38,6 +38,10 @@ void ReadContext::Expected(const std::string& expected, const Json& found) const
     Fail("expected " + expected + ", found " + JsonKindName(found));
 }
 
+std::string ReadContext::Describe(const std::exception& e) const {
+    return file_ + ": " + (thrownAt_.empty() ? Path() : thrownAt_) + ": " + e.what();
+}
+
 void ReadContext::Defer(std::function<void(ReadContext&)> fixup) {
     fixups_.push_back({path_, std::move(fixup)});
 }
