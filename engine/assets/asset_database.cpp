@@ -1,6 +1,7 @@
 #include "engine/assets/asset_database.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -34,6 +35,70 @@ bool NestedDeeperThan(std::string_view text, int limit) {
         }
     }
     return false;
+}
+
+// Follows the JSON path while the parser reads, so that a failure the parser only reports by byte
+// (a number beyond a double's range) can name the value in the same terms as every other load error.
+class PathTracker final : public nlohmann::json_sax<Json> {
+public:
+    std::string path = "$";  // of the failure, once parse_error was called
+    std::string token;       // the text the parser stopped at
+    int errorId = 0;         // the library's exception id (406: number overflow)
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool key(string_t& k) override {
+        levels_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string& lastToken, const Json::exception& ex) override {
+        path = "$";
+        for (const Level& l : levels_) {
+            if (l.array) path += "[" + std::to_string(l.index) + "]";
+            else if (l.key) path += "." + *l.key;
+        }
+        token = lastToken;
+        errorId = ex.id;
+        return false;
+    }
+
+private:
+    struct Level {
+        bool array = false;
+        size_t index = 0;                // arrays: the element being read
+        std::optional<std::string> key;  // objects: the member being read
+    };
+    std::vector<Level> levels_;
+
+    bool Value() {
+        if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+        return true;
+    }
+    bool Open(bool array) {
+        levels_.push_back({array, 0, std::nullopt});
+        return true;
+    }
+    bool Close() {
+        levels_.pop_back();
+        return Value();
+    }
+};
+
+// The message for text that does not parse, with the path of the value at fault when there is one.
+std::string ParseFailure(const std::string& file, const std::string& text, const std::exception& e) {
+    PathTracker tracker;
+    if (Json::sax_parse(text, &tracker)) return file + ": $: cannot be read (" + e.what() + ")";
+    if (tracker.errorId == 406) return file + ": " + tracker.path + ": number out of range (" + tracker.token + ")";
+    return file + ": $: not valid JSON (" + e.what() + ")";
 }
 
 bool NamePartOk(std::string_view part) {
@@ -122,8 +187,8 @@ bool AssetDatabase::ReadJson(const std::string& relativePath, Json& out, std::st
     }
     try {
         out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        error = path + ": $: not valid JSON (" + e.what() + ")";
+    } catch (const std::exception& e) {
+        error = ParseFailure(path, text, e);
         return false;
     }
     return true;
@@ -166,7 +231,7 @@ bool AssetDatabase::BuildScene(const std::string& name, ObjectTree& out) {
         Log::Error(e.what());
         return false;
     } catch (const std::exception& e) {
-        Log::Error(ctx.File(), ": ", e.what());
+        Log::Error(ctx.Describe(e));
         return false;
     }
     for (SceneObject* r : tree.Roots()) ObjectBuilder::ComputeActive(*r);
@@ -199,7 +264,7 @@ SceneObject* AssetDatabase::PrefabTemplate(const std::string& name, ReadContext*
         return fail(e.what());
     } catch (const std::exception& e) {
         prefabsLoading_.erase(name);
-        return fail(ctx.File() + ": " + e.what());
+        return fail(ctx.Describe(e));
     }
     prefabsLoading_.erase(name);
     ObjectBuilder::ComputeActive(*tree.objects.front());

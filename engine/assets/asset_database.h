@@ -74,6 +74,9 @@ public:
         } catch (const LoadError& e) {
             Log::Error(e.what());
             return nullptr;
+        } catch (const std::exception& e) {
+            Log::Error(ctx.Describe(e));
+            return nullptr;
         }
         cache_[key] = record;
         return record;
@@ -84,12 +87,12 @@ public:
     template <AssetType T> std::shared_ptr<T> LoadAsset(const std::string& name, ReadContext* requester = nullptr) {
         auto key = std::make_pair(std::type_index(typeid(T)), std::string(T::kAssetDir) + "/" + name);
         if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<T>(it->second);
+        ReadContext ctx(PathOf(T::kAssetDir, name), this);
         try {
             if (!ValidName(name)) throw LoadError("asset '" + name + "': not a valid asset name");
             Json j;
             std::string error;
             if (!ReadJson(std::string(T::kAssetDir) + "/" + name + ".json", j, error)) throw LoadError(error);
-            ReadContext ctx(PathOf(T::kAssetDir, name), this);
             std::shared_ptr<T> asset;
             if constexpr (requires { T::FromJson(j, ctx); }) {
                 asset = T::FromJson(j, ctx);
@@ -105,6 +108,10 @@ public:
         } catch (const LoadError& e) {
             if (requester) requester->Fail(e.what());
             Log::Error(e.what());
+            return nullptr;
+        } catch (const std::exception& e) {
+            if (requester) requester->Fail(ctx.Describe(e));
+            Log::Error(ctx.Describe(e));
             return nullptr;
         }
     }

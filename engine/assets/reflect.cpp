@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/narrow.h"
 
 namespace eng {
 
@@ -37,6 +38,10 @@ void ReadContext::Expected(const std::string& expected, const Json& found) const
     Fail("expected " + expected + ", found " + JsonKindName(found));
 }
 
+std::string ReadContext::Describe(const std::exception& e) const {
+    return file_ + ": " + (thrownAt_.empty() ? Path() : thrownAt_) + ": " + e.what();
+}
+
 void ReadContext::Defer(std::function<void(ReadContext&)> fixup) {
     fixups_.push_back({path_, std::move(fixup)});
 }
@@ -63,39 +68,39 @@ SceneObject* ReadContext::Resolve(const std::string& path) const {
 // ---------------------------------------------------------------- codecs
 
 void FieldCodec<int>::Read(const Json& j, int& v, ReadContext& c) {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
-        if (j.is_number_unsigned()) {
-            auto u = j.get<uint64_t>();
-            if (u > uint64_t(std::numeric_limits<int>::max())) c.Fail("integer out of range");
-            v = int(u);
-            return;
-        }
-        auto i = j.get<int64_t>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) c.Fail("integer out of range");
+    constexpr int64_t kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > uint64_t(kMax)) c.Fail("integer out of range");
+        v = int(j.get<uint64_t>());
+        return;
+    }
+    if (j.is_number_integer()) {
+        const auto i = j.get<int64_t>();
+        if (i < kMin || i > kMax) c.Fail("integer out of range");
         v = int(i);
         return;
     }
-    if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 2147483648.0) {
-            v = int(d);
-            return;
-        }
+    // Written with a point or an exponent: a whole number inside int's range is that int.
+    int64_t whole = 0;
+    if (j.is_number_float() && NarrowToWhole(j.get<double>(), kMin, kMax, whole) == WholeFit::Fits) {
+        v = int(whole);
+        return;
     }
     c.Expected("integer", j);
 }
 
 void FieldCodec<float>::Read(const Json& j, float& v, ReadContext& c) {
     if (!j.is_number()) c.Expected("number", j);
-    double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) c.Fail("number out of range");
-    v = float(d);
+    const std::optional<float> f = NarrowToFloat(j.get<double>());
+    if (!f) c.Fail("number out of range");
+    v = *f;
 }
 
 void FieldCodec<double>::Read(const Json& j, double& v, ReadContext& c) {
     if (!j.is_number()) c.Expected("number", j);
-    v = j.get<double>();
-    if (!std::isfinite(v)) c.Fail("number out of range");
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) c.Fail("number out of range");
+    v = d;
 }
 
 namespace {

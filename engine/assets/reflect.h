@@ -9,6 +9,7 @@
 // and components register their name with ENG_COMPONENT(Type) in their source file.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,17 +54,29 @@ public:
     std::string Path() const;
     [[noreturn]] void Fail(const std::string& what) const;
     [[noreturn]] void Expected(const std::string& expected, const Json& found) const;
+    // The error for an exception other than LoadError that ended a load (a setter's, the JSON
+    // library's): the file, the JSON path it was thrown at, and its own text.
+    std::string Describe(const std::exception& e) const;
 
     // Pushes a JSON path segment (".name" or "[3]") for the life of the scope.
     class Scope {
     public:
-        Scope(ReadContext& c, std::string segment) : c_(c) { c_.path_.push_back(std::move(segment)); }
-        ~Scope() { c_.path_.pop_back(); }
+        Scope(ReadContext& c, std::string segment) : c_(c), inFlight_(std::uncaught_exceptions()) {
+            c_.thrownAt_.clear();
+            c_.path_.push_back(std::move(segment));
+        }
+        ~Scope() {
+            // By the time a loader catches a foreign exception every scope is gone; the innermost
+            // one it passes through keeps the path for Describe.
+            if (std::uncaught_exceptions() > inFlight_ && c_.thrownAt_.empty()) c_.thrownAt_ = c_.Path();
+            c_.path_.pop_back();
+        }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
     private:
         ReadContext& c_;
+        int inFlight_;
     };
     Scope Key(const std::string& key) { return Scope(*this, "." + key); }
     Scope Index(size_t i) {
@@ -86,6 +99,7 @@ public:
 private:
     std::string file_;
     std::vector<std::string> path_{"$"};
+    std::string thrownAt_;  // where the exception now leaving the scopes was thrown
     AssetDatabase* assets_;
     Resolver resolver_;
     struct Fixup {

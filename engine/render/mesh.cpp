@@ -1,6 +1,8 @@
 #include "engine/render/mesh.h"
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -250,8 +252,12 @@ bool Mesh::ParseObj(const std::string& text, const std::string& file, Mesh& out,
                     std::string part = corner.substr(p, slash == std::string::npos ? std::string::npos : slash - p);
                     if (!part.empty()) {
                         char* end = nullptr;
-                        long v = std::strtol(part.c_str(), &end, 10);
+                        errno = 0;
+                        long long v = std::strtoll(part.c_str(), &end, 10);
                         if (*end != '\0') return fail("bad face index '" + corner + "'");
+                        // An index past int is past every list too: held at INT_MAX it fails as
+                        // missing below, where the cast would wrap it onto an entry that exists.
+                        if (errno == ERANGE || v > INT_MAX || v < INT_MIN) v = INT_MAX;
                         idx[k] = int(v);
                     }
                     if (slash == std::string::npos) break;

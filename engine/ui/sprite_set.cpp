@@ -96,8 +96,9 @@ std::shared_ptr<SpriteSet> SpriteSet::FromJson(const Json& j, ReadContext& c) {
         }
         for (int i = 0; i < count; ++i) {
             SpriteCell cell;
-            const int64_t x = int64_t(i % columns) * (w + spacing);
-            const int64_t y = int64_t(i / columns) * (h + spacing);
+            // In 64 bits: a cell size and a spacing near int's limit add up past it.
+            const int64_t x = int64_t(i % columns) * (int64_t(w) + spacing);
+            const int64_t y = int64_t(i / columns) * (int64_t(h) + spacing);
             if (x > INT32_MAX || y > INT32_MAX) c.Fail("grid is larger than any image");
             cell.x = int(x);
             cell.y = int(y);

@@ -825,6 +825,56 @@ TEST_F(AnimTest, LoadingMalformedControllersNameFileJsonPathAndWhatWasExpected) 
     }
 }
 
+// Numbers beyond what a double or the field holds fail the controller (or the clip it names)
+// with the file and the JSON path; a controller loaded before stays as it was.
+TEST_F(AnimTest, LoadingNumbersBeyondTheirFieldsNameFileAndJsonPath) {
+    auto good = Load(R"({"parameters": [{"name": "Go", "type": "trigger"}], "states": [{"name": "Idle"}, {"name": "Run"}],
+                        "transitions": [{"from": "Idle", "to": "Run", "conditions": [{"parameter": "Go"}]}]})",
+                     "Good");
+    ASSERT_TRUE(good);
+    Rig rig = MakeRig("Kept", good);
+    rig.anim->Update(0.1f);
+    folder.Write("clips/Huge.json", R"({"length": 1, "tracks": [{"path": "Body", "property": "position",
+                                        "keys": [{"time": 0, "value": [0, 1e309, 0]}]}]})");
+    struct Case {
+        const char* json;
+        std::vector<std::string> want;  // parts of the one error line, besides the file
+    };
+    const Case cases[] = {
+        {"1e309", {"$: number out of range (1e309)"}},
+        {R"({"states": [{"name": "A", "speed": 1e309}]})", {"$.states[0].speed: number out of range (1e309)"}},
+        {R"({"parameters": [{"name": "F", "type": "float", "default": -1e309}], "states": [{"name": "A"}]})",
+         {"$.parameters[0].default: number out of range (-1e309)"}},
+        {R"({"parameters": [{"name": "F", "type": "float", "default": 1e39}], "states": [{"name": "A"}]})",
+         {"$.parameters[0].default: number out of range"}},
+        {R"({"parameters": [{"name": "N", "type": "int", "default": -3000000000}], "states": [{"name": "A"}]})",
+         {"$.parameters[0].default: integer out of range"}},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "exitTime": 1e309}]})",
+         {"$.transitions[0].exitTime: number out of range (1e309)"}},
+        {R"({"states": [{"name": "A", "clip": {"length": 1, "events": [{"time": 1e309, "method": "Mark"}]}}]})",
+         {"$.states[0].clip.events[0].time: number out of range (1e309)"}},
+        {R"({"states": [{"name": "A", "clip": {"length": 1, "events": [{"time": 0, "method": "Mark", "int": 3e9}]}}]})",
+         {"$.states[0].clip.events[0].int: expected integer, found number"}},
+        {R"({"states": [{"name": "A", "clip": "Huge"}]})",
+         {"$.states[0].clip: ", "clips/Huge.json: $.tracks[0].keys[0].value[1]: number out of range (1e309)"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Huge" + std::to_string(n++);
+        SCOPED_TRACE(c.json);
+        test::LogCapture log;
+        EXPECT_FALSE(Load(c.json, name));
+        ASSERT_EQ(log.Count(eng::LogLevel::Error), 1);
+        const std::string& line = log.lines.back().text;
+        EXPECT_EQ(line.rfind(folder / ("animators/" + name + ".json"), 0), 0u) << line;
+        for (const std::string& part : c.want) EXPECT_NE(line.find(part), std::string::npos) << line;
+    }
+    EXPECT_EQ(test::AssetsOf(world.engine).LoadAsset<AnimatorController>("Good"), good);
+    rig.anim->SetTrigger("Go");
+    rig.anim->Update(0.1f);
+    EXPECT_TRUE(rig.anim->IsInState("Run"));
+}
+
 TEST_F(AnimTest, LoadingRefusesTwoNamesWithOneId) {
     struct Case {
         const char* json;

@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -199,6 +203,46 @@ public:
     }
 };
 ENG_COMPONENT(AssetsLinks);
+
+// Setters that throw what the loader itself never does: a standard exception, and one of the
+// JSON library's own from code that reads JSON on its own.
+struct AssetsFussyEntry {
+    int Slot() const { return slot_; }
+    void SetSlot(int s) {
+        if (s < 0 || s > 2) throw std::out_of_range("slot " + std::to_string(s) + " is not 0, 1 or 2");
+        slot_ = s;
+    }
+    std::string Code() const { return code_; }
+    void SetCode(const std::string& c) {
+        number_ = Json::parse(c).get<int>();
+        code_ = c;
+    }
+    static void Describe(eng::Fields<AssetsFussyEntry>& f) {
+        f.Property("slot", &AssetsFussyEntry::Slot, &AssetsFussyEntry::SetSlot)
+            .Property("code", &AssetsFussyEntry::Code, &AssetsFussyEntry::SetCode);
+    }
+
+private:
+    int slot_ = 0;
+    std::string code_ = "0";
+    int number_ = 0;
+};
+
+struct AssetsFussyList {
+    static constexpr const char* kAssetDir = "fussy";
+    AssetsFussyEntry main;
+    std::vector<AssetsFussyEntry> entries;
+    static void Describe(eng::Fields<AssetsFussyList>& f) {
+        f.Field("main", &AssetsFussyList::main).Field("entries", &AssetsFussyList::entries);
+    }
+};
+
+class AssetsFussy : public eng::Component {
+public:
+    AssetsFussyList list;
+    static void Describe(eng::Fields<AssetsFussy>& f) { f.Field("list", &AssetsFussy::list); }
+};
+ENG_COMPONENT(AssetsFussy);
 
 std::string PathOf(const eng::SceneObject* o) {
     if (!o) return "null";
@@ -436,6 +480,13 @@ TEST_F(AssetsFields, AcceptedValues) {
         {R"({"count": -2147483648})", [](const AssetsBag& b) { EXPECT_EQ(b.count, INT_MIN); }},
         {R"({"count": 2147483647})", [](const AssetsBag& b) { EXPECT_EQ(b.count, INT_MAX); }},
         {R"({"speed": 7})", [](const AssetsBag& b) { EXPECT_EQ(b.speed, 7.0f); }},
+        {R"({"count": -2147483648.0})", [](const AssetsBag& b) { EXPECT_EQ(b.count, INT_MIN); }},
+        // The largest float as float precision writes it lies just above FLT_MAX and rounds to it.
+        {R"({"speed": 3.4028235e38})", [](const AssetsBag& b) { EXPECT_EQ(b.speed, FLT_MAX); }},
+        {R"({"speed": -3.4028235e38})", [](const AssetsBag& b) { EXPECT_EQ(b.speed, -FLT_MAX); }},
+        {R"({"speed": 1e-45})",
+         [](const AssetsBag& b) { EXPECT_EQ(b.speed, std::numeric_limits<float>::denorm_min()); }},
+        {R"({"speed": -0.0})", [](const AssetsBag& b) { EXPECT_TRUE(b.speed == 0.0f && std::signbit(b.speed)); }},
         {R"({"precise": 1e300})", [](const AssetsBag& b) { EXPECT_EQ(b.precise, 1e300); }},
         {R"({"note": null})", [](const AssetsBag& b) { EXPECT_FALSE(b.note.has_value()); }},
         {R"({"note": ""})", [](const AssetsBag& b) { EXPECT_EQ(b.note, std::optional<std::string>("")); }},
@@ -484,6 +535,9 @@ TEST_F(AssetsFields, RejectedValuesNameThePathAndTheExpectedKind) {
         {R"({"count": -2147483649})", "mem.json: $.count: integer out of range"},
         {R"({"count": 1e12})", "mem.json: $.count: expected integer, found number"},
         {R"({"speed": 1e39})", "mem.json: $.speed: number out of range"},
+        {R"({"speed": 3.4028236e38})", "mem.json: $.speed: number out of range"},
+        {R"({"offset": [0, -1e39, 0]})", "mem.json: $.offset[1]: number out of range"},
+        {R"({"count": -2147483649.0})", "mem.json: $.count: expected integer, found number"},
         {R"({"speed": true})", "mem.json: $.speed: expected number, found boolean"},
         {R"({"flag": 1})", "mem.json: $.flag: expected boolean, found integer"},
         {R"({"label": null})", "mem.json: $.label: expected string, found null"},
@@ -983,6 +1037,51 @@ TEST_F(AssetsResources, BrokenRecordErrors) {
         << AllErrors();
 }
 
+// Whatever ends a load, a number beyond what a double holds or an exception of any kind from
+// code the load calls, is one error naming the file and the JSON path, and nothing is kept.
+TEST_F(AssetsResources, NumbersBeyondADoubleAndThrowingSettersFailWithTheFileAndPath) {
+    struct Case {
+        const char* text;
+        const char* error;  // after the file name
+    };
+    const Case cases[] = {
+        {"1e309", ": $: number out of range (1e309)"},
+        {R"({"entries": [{}, {"slot": -1e309}]})", ": $.entries[1].slot: number out of range (-1e309)"},
+        {R"({"main": {"slot": 9}})", ": $.main.slot: slot 9 is not 0, 1 or 2"},
+        {R"({"entries": [{"code": "1"}, {"code": "[2]"}]})", ": $.entries[1].code: [json.exception.type_error.302]"},
+        {R"({"entries": [{"code": "{"}]})", ": $.entries[0].code: [json.exception.parse_error.101]"},
+    };
+    TempAssets dir;
+    dir.Write("project.json", kProject);
+    dir.Write("resources/good.json", R"({"main": {"slot": 2}})");
+    app::Runtime runtime(dir.Root());
+    eng::AssetDatabase& assets = test::AssetsOf(runtime.engine());
+    auto kept = assets.LoadRecord<AssetsFussyList>("good");
+    ASSERT_NE(kept, nullptr) << AllErrors();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dir.Write("resources/bad.json", c.text);
+        dir.Write("fussy/bad.json", c.text);
+        log.lines.clear();
+        EXPECT_EQ(assets.LoadRecord<AssetsFussyList>("bad"), nullptr);
+        EXPECT_EQ(assets.LoadAsset<AssetsFussyList>("bad"), nullptr);
+        ASSERT_EQ(Errors().size(), 2u) << AllErrors();
+        EXPECT_EQ(Errors()[0].rfind(dir.Root() + "/resources/bad.json" + c.error, 0), 0u) << Errors()[0];
+        EXPECT_EQ(Errors()[1].rfind(dir.Root() + "/fussy/bad.json" + c.error, 0), 0u) << Errors()[1];
+    }
+    EXPECT_EQ(assets.LoadRecord<AssetsFussyList>("good"), kept);
+    EXPECT_EQ(kept->main.Slot(), 2);
+    // Nothing of a failed load was kept: the mended files load.
+    dir.Write("resources/bad.json", R"({"main": {"slot": 1}})");
+    dir.Write("fussy/bad.json", R"({"main": {"slot": 1}})");
+    auto record = assets.LoadRecord<AssetsFussyList>("bad");
+    auto asset = assets.LoadAsset<AssetsFussyList>("bad");
+    ASSERT_NE(record, nullptr) << AllErrors();
+    ASSERT_NE(asset, nullptr) << AllErrors();
+    EXPECT_EQ(record->main.Slot(), 1);
+    EXPECT_EQ(asset->main.Slot(), 1);
+}
+
 TEST_F(AssetsResources, NamesThatLeaveTheFolderAreRefused) {
     TempAssets dir;
     dir.Write("project.json", kProject);
@@ -1168,6 +1267,24 @@ const std::vector<BrokenCase>& BrokenCases() {
         {"not_valid_json",
          {{"scenes/Broken.json", R"({"objects": [{"name": "A"})"}},
          {"scenes/Broken.json: $: not valid JSON"}},
+        {"number_beyond_double_as_the_whole_file",
+         {{"scenes/Broken.json", "1e309"}},
+         {"scenes/Broken.json: $: number out of range (1e309)"}},
+        {"number_beyond_double_in_transform",
+         {{"scenes/Broken.json", R"({"objects": [{"name": "A"}, {"name": "B", "transform": {"position": [0, 1e309, 0]}}]})"}},
+         {"scenes/Broken.json: $.objects[1].transform.position[1]: number out of range (1e309)"}},
+        {"number_beyond_double_in_field",
+         {{"scenes/Broken.json", OneObject("AssetsBag", R"({"waves": [{}, {"count": -1E+400}]})")}},
+         {"scenes/Broken.json: $.objects[0].components[0].fields.waves[1].count: number out of range (-1E+400)"}},
+        {"number_beyond_float_in_transform",
+         {{"scenes/Broken.json", R"({"objects": [{"name": "A", "transform": {"scale": [1, 1, -1e39]}}]})"}},
+         {"scenes/Broken.json: $.objects[0].transform.scale[2]: number out of range"}},
+        {"setter_throws_standard_exception",
+         {{"scenes/Broken.json", OneObject("AssetsFussy", R"({"list": {"entries": [{}, {"slot": 5}]}})")}},
+         {"scenes/Broken.json: $.objects[0].components[0].fields.list.entries[1].slot: slot 5 is not 0, 1 or 2"}},
+        {"setter_throws_json_type_error",
+         {{"scenes/Broken.json", OneObject("AssetsFussy", R"({"list": {"main": {"code": "\"x\""}}})")}},
+         {"scenes/Broken.json: $.objects[0].components[0].fields.list.main.code: [json.exception.type_error.302]"}},
         {"top_level_not_an_object",
          {{"scenes/Broken.json", R"([{"name": "A"}])"}},
          {"scenes/Broken.json: $: expected object, found array"}},
@@ -1272,6 +1389,14 @@ const std::vector<BrokenCase>& BrokenCases() {
         {"broken_prefab_file",
          {{"scenes/Broken.json", R"({"objects": [{"prefab": "Gun"}]})"}, {"prefabs/Gun.json", R"({"name": "Gun",)"}},
          {"scenes/Broken.json: $.objects[0].prefab", "prefabs/Gun.json: $: not valid JSON"}},
+        {"number_beyond_double_in_prefab",
+         {{"scenes/Broken.json", R"({"objects": [{"prefab": "Gun"}]})"},
+          {"prefabs/Gun.json", R"({"name": "Gun", "children": [{"name": "Barrel", "transform": {"rotation": [-1e309, 0, 0]}}]})"}},
+         {"scenes/Broken.json: $.objects[0].prefab", "prefabs/Gun.json: $.children[0].transform.rotation[0]: number out of range (-1e309)"}},
+        {"setter_throws_in_prefab",
+         {{"scenes/Broken.json", R"({"objects": [{"prefab": "Fussy"}]})"},
+          {"prefabs/Fussy.json", R"({"name": "Fussy", "components": [{"type": "AssetsFussy", "fields": {"list": {"main": {"slot": 3}}}}]})"}},
+         {"scenes/Broken.json: $.objects[0].prefab", "prefabs/Fussy.json: $.components[0].fields.list.main.slot: slot 3 is not 0, 1 or 2"}},
         {"instance_unknown_key",
          {{"scenes/Broken.json", R"({"objects": [{"prefab": "Gun", "components": []}]})"},
           {"prefabs/Gun.json", kBarrelPrefab}},
@@ -1314,6 +1439,11 @@ const std::vector<BrokenCase>& BrokenCases() {
           {"palettes/Bad.json", R"({"colors": ["#FF0000", "red"]})"}},
          {"scenes/Broken.json: $.objects[0].components[0].fields.palette",
           "palettes/Bad.json: $.colors[1]: expected colour"}},
+        {"number_beyond_double_in_asset",
+         {{"scenes/Broken.json", OneObject("AssetsBag", R"({"palette": "Hot"})")},
+          {"palettes/Hot.json", R"({"colors": ["#FF0000", [1, 0, 1e400]]})"}},
+         {"scenes/Broken.json: $.objects[0].components[0].fields.palette",
+          "palettes/Hot.json: $.colors[1][2]: number out of range (1e400)"}},
         {"asset_name_not_a_string",
          {{"scenes/Broken.json", OneObject("AssetsBag", R"({"palette": {"name": "Warm"}})")}},
          {"scenes/Broken.json: $.objects[0].components[0].fields.palette: expected asset name, found object"}},

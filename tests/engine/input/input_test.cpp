@@ -1,6 +1,12 @@
 // Input: frame rules of the pointer and touches, scripts replayed through the live path.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "support/harness.h"
@@ -220,6 +226,143 @@ TEST(InputScripts, BadLinesAreReportedWithTheirLine) {
         EXPECT_FALSE(eng::InputScript::Parse(c.line, "s.jsonl", out, error)) << c.line;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_TRUE(out.empty());
+    }
+}
+
+// Values that fit the JSON number but not the event's field are refused, never cast: a float
+// beyond range would become infinity, which the recorder then writes as null.
+TEST(InputScripts, ValuesBeyondTheirFieldsAreRefusedWithTheirLine) {
+    struct Case {
+        std::string line;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"({"frame":1,"type":"mouse_move","x":1e39,"y":1})", "\"x\" is beyond the range of a float"},
+        {R"({"frame":1,"type":"touch_down","id":1,"x":1,"y":-1e39})", "\"y\" is beyond the range of a float"},
+        {R"({"frame":1,"type":"mouse_down","x":3.4028236e38,"y":1})", "\"x\" is beyond the range of a float"},
+        {R"({"frame":1,"type":"mouse_down","x":1e309,"y":1})", "number out of range"},
+        {R"({"frame":-1e309,"type":"focus_lost"})", "number out of range"},
+        {R"({"frame":9223372036854775808,"type":"focus_lost"})", "\"frame\" must be a whole number"},
+        {R"({"frame":1e19,"type":"focus_lost"})", "\"frame\" must be a whole number"},
+        {R"({"frame":2.5,"type":"focus_lost"})", "\"frame\" must be a whole number"},
+        {R"({"frame":1,"type":"touch_down","id":2147483648,"x":1,"y":1})", "\"id\" must be a whole number"},
+        {R"({"frame":1,"type":"touch_up","id":-1,"x":1,"y":1})", "\"id\" must be a whole number"},
+        {R"({"frame":1,"type":"touch_move","id":0.5,"x":1,"y":1})", "\"id\" must be a whole number"},
+        {R"({"frame":1,"type":"mouse_up","button":3e9,"x":1,"y":1})", "\"button\" must be a whole number"},
+        {R"({"frame":1,"type":"mouse_up","button":1.25,"x":1,"y":1})", "\"button\" must be a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<eng::InputSystem::Scripted> out;
+        std::string error;
+        // A good line first: the error names the line it is on.
+        EXPECT_FALSE(eng::InputScript::Parse("{\"frame\":1,\"type\":\"focus_lost\"}\n" + c.line, "s.jsonl", out, error));
+        EXPECT_EQ(error.rfind("s.jsonl:2: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+// Everything the recorder can write reads back as the same event, floats to the last bit.
+TEST(InputScripts, EveryRecordedEventReadsBackExactly) {
+    using T = RawInput::Type;
+    const float extremes[] = {0.0f,           -0.0f,          0.1f,          -1234.5678f,
+                              FLT_MAX,        -FLT_MAX,       FLT_MIN,       std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::denorm_min(),     1e-40f,
+                              16777217.0f,    3.4028233e38f};
+    std::vector<std::pair<int64_t, RawInput>> events;
+    int64_t frame = 1;
+    auto add = [&](RawInput e) { events.emplace_back(frame++, std::move(e)); };
+    for (float v : extremes) {
+        for (T t : {T::MouseDown, T::MouseUp, T::MouseMove}) {
+            for (int button : {0, 1, 2}) {
+                RawInput e = Mouse(t, v, -v);
+                e.id = button;
+                add(e);
+            }
+        }
+        for (T t : {T::TouchDown, T::TouchMove, T::TouchUp, T::TouchCancel})
+            for (int id : {0, 7, 0x7fffffff}) add(Finger(t, id, -v, v));
+    }
+    for (int k = int(eng::Key::Escape); k <= int(eng::Key::F12); ++k) {
+        RawInput e;
+        e.type = T::KeyDown;
+        e.key = eng::Key(k);
+        add(e);
+    }
+    for (const char* text : {"", "a", "h\xc3\xa9llo \xe2\x9c\x93 \xf0\x9f\x99\x82", "\"quoted\" \\back\\slash\\",
+                             "tab\tline\nend\r", "\x01\x1f/\x7f", "{\"frame\":1}"}) {
+        RawInput e;
+        e.type = T::Text;
+        e.text = text;
+        add(e);
+    }
+    for (bool present : {true, false}) {
+        RawInput e;
+        e.type = T::MousePresent;
+        e.flag = present;
+        add(e);
+    }
+    RawInput lost;
+    lost.type = T::FocusLost;
+    add(lost);
+    frame = std::numeric_limits<int64_t>::max();
+    add(lost);
+
+    std::string text;
+    for (const auto& [f, e] : events) text += eng::InputScript::Format(f, e) + "\n";
+    std::vector<eng::InputSystem::Scripted> script;
+    std::string error;
+    ASSERT_TRUE(eng::InputScript::Parse(text, "rec.jsonl", script, error)) << error;
+    ASSERT_EQ(script.size(), events.size());
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    for (size_t i = 0; i < events.size(); ++i) {
+        const RawInput& want = events[i].second;
+        const RawInput& got = script[i].event;
+        SCOPED_TRACE(eng::InputScript::Format(events[i].first, want));
+        EXPECT_EQ(script[i].frame, events[i].first);
+        EXPECT_EQ(got.type, want.type);
+        EXPECT_EQ(bits(got.position.x), bits(want.position.x));
+        EXPECT_EQ(bits(got.position.y), bits(want.position.y));
+        EXPECT_EQ(got.id, want.id);
+        EXPECT_EQ(got.key, want.key);
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.flag, want.flag);
+    }
+}
+
+// Values no backend makes still leave a line that loads: one unreadable line would lose the
+// whole recording.
+TEST(InputScripts, RecordedLinesLoadEvenForValuesNoBackendMakes) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        RawInput event;
+        std::function<void(const RawInput&)> check;
+    };
+    RawInput badText;
+    badText.type = RawInput::Type::Text;
+    badText.text = "ok \xff\xfe end";
+    const Case cases[] = {
+        {Mouse(RawInput::Type::MouseMove, inf, -inf),
+         [](const RawInput& e) { EXPECT_EQ(e.position.x, FLT_MAX); EXPECT_EQ(e.position.y, -FLT_MAX); }},
+        {Finger(RawInput::Type::TouchDown, 3, std::nanf(""), 2),
+         [](const RawInput& e) { EXPECT_EQ(e.position.x, 0.0f); EXPECT_EQ(e.position.y, 2.0f); }},
+        {badText, [](const RawInput& e) { EXPECT_EQ(e.text, "ok \xef\xbf\xbd\xef\xbf\xbd end"); }},
+    };
+    for (const auto& c : cases) {
+        const std::string line = eng::InputScript::Format(5, c.event);
+        SCOPED_TRACE(line);
+        std::vector<eng::InputSystem::Scripted> script;
+        std::string error;
+        ASSERT_TRUE(eng::InputScript::Parse(line, "rec.jsonl", script, error)) << error;
+        ASSERT_EQ(script.size(), 1u);
+        EXPECT_EQ(script[0].frame, 5);
+        EXPECT_EQ(script[0].event.type, c.event.type);
+        c.check(script[0].event);
     }
 }
 

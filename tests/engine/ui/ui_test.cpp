@@ -983,6 +983,9 @@ TEST(UiSpriteSets, BrokenSetsAreLoadErrors) {
         {"more names than cells", R"({"image": "a.png", "grid": {"cellWidth": 1, "cellHeight": 1, "columns": 1, "count": 1, "names": ["a", "b"]}})",
          "more names than cells"},
         {"unknown key", R"({"image": "a.png", "frames": []})", "$.frames: unknown key"},
+        {"grid past any image", R"({"image": "a.png", "grid": {"cellWidth": 2147483647, "cellHeight": 1, "columns": 2,
+                                    "count": 2, "spacing": 2147483647}})",
+         "$.grid: grid is larger than any image"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

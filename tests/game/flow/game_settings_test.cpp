@@ -229,4 +229,45 @@ TEST_F(GameCoreSettings, MissingResourceGivesNothingAndTheNextReadTriesAgain) {
     EXPECT_FLOAT_EQ(s->charsSpeeds, 150.0f);  // fields the resource leaves out keep their defaults
 }
 
+// A number the settings cannot hold fails the read with the file and the JSON path: a double's
+// overflow (even as the whole five-byte file), a float or an int field's range. Nothing is kept,
+// and the mended file loads on the next read.
+TEST_F(GameCoreSettings, NumbersTheFieldsCannotHoldFailTheReadWithTheFileAndPath) {
+    struct Case {
+        const char* text;
+        const char* error;  // after the file name
+    };
+    const Case cases[] = {
+        {"1e309", "$: number out of range (1e309)"},
+        {R"({"charsSpeeds": 1e309})", "$.charsSpeeds: number out of range (1e309)"},
+        {R"({"charsSpeeds": -1e309})", "$.charsSpeeds: number out of range (-1e309)"},
+        {R"({"charsSpeeds": 1e39})", "$.charsSpeeds: number out of range"},
+        {R"({"Crown_Pos": [0, 2e308, 0]})", "$.Crown_Pos[1]: number out of range (2e308)"},
+        {R"({"maxBlockAtArena": 3e9})", "$.maxBlockAtArena: expected integer, found number"},
+        {R"({"maxBlockAtArena": -3e9})", "$.maxBlockAtArena: expected integer, found number"},
+        {R"({"maxBlockAtArena": 3000000000})", "$.maxBlockAtArena: integer out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GameSettings::ForgetInstance();
+        test::TempDir dir;
+        dir.Write("project.json", R"({"appId": "settings-test"})");
+        dir.Write("resources/GameSettings.json", c.text);
+        test::World world(dir.Path());
+        test::LogCapture log;
+        EXPECT_EQ(GameSettings::instance(), nullptr);
+        ASSERT_EQ(log.Count(eng::LogLevel::Error), 1);
+        const std::string want = dir / "resources/GameSettings.json" + ": " + c.error;
+        EXPECT_TRUE(log.Contains(want)) << log.lines.back().text;
+
+        dir.Write("resources/GameSettings.json", R"({"maxBlockAtArena": 12})");
+        const GameSettings* s = GameSettings::instance();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->maxBlockAtArena, 12);
+        // Once kept, the record stays whatever becomes of the file.
+        dir.Write("resources/GameSettings.json", c.text);
+        EXPECT_EQ(GameSettings::instance(), s);
+    }
+}
+
 }  // namespace
