@@ -1,10 +1,13 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <optional>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/assets/project.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/narrow.h"
 #include "engine/physics/body_builder.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
@@ -68,6 +71,20 @@ public:
 
 // ---------------------------------------------------------------- world
 
+namespace {
+// A friction or restitution from the project's settings: a value a float can't hold, or a
+// negative one, is refused with the default kept, never cast.
+float MaterialSetting(const Project& project, const char* key, float fallback) {
+    const double value = project.SettingNumber(key, fallback);
+    const std::optional<float> narrowed = NarrowToFloat(value);
+    if (!narrowed || *narrowed < 0.0f) {
+        Log::Error("project settings: ", key, " is ", value, ", not a non-negative number a float holds; using ", fallback);
+        return fallback;
+    }
+    return *narrowed;
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Engine& engine, const Project& project) : engine_(engine), project_(project), matrix_(project) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
@@ -81,8 +98,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine, const Project& project) : engine_(eng
     gCalculateCombinedFrictionCallback = &AverageFriction;
     builder_ = std::make_unique<BodyBuilder>(*world_, matrix_);
     contacts_ = std::make_unique<ContactTracker>();
-    builder_->SetDefaults(float(project_.SettingNumber("physics.defaultFriction", 0.6)),
-                          float(project_.SettingNumber("physics.defaultRestitution", 0.0)));
+    builder_->SetDefaults(MaterialSetting(project_, "physics.defaultFriction", 0.6f),
+                          MaterialSetting(project_, "physics.defaultRestitution", 0.0f));
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -328,6 +328,33 @@ TEST_F(Physics, APartnerDestroyedByABeginHandlerEndsThePair) {
     }
 }
 
+// Material defaults from the project's settings: what a float can't hold, or a negative value,
+// is refused with a clear error and the built-in default kept.
+TEST(PhysicsSettings, MaterialDefaultsThatDoNotFitAreRefused) {
+    struct Case {
+        const char* settings;
+        float friction, restitution;
+        int errors;
+    };
+    const Case cases[] = {
+        {R"({"physics": {"defaultFriction": 0.9, "defaultRestitution": 0.2}})", 0.9f, 0.2f, 0},
+        {R"({"physics": {"defaultFriction": 1e39}})", 0.6f, 0.0f, 1},
+        {R"({"physics": {"defaultFriction": -1, "defaultRestitution": -1e300}})", 0.6f, 0.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        test::TempDir dir;
+        dir.Write("project.json", std::string(R"({"settings": )") + c.settings + "}");
+        test::LogCapture log;
+        test::World world(dir.Path());
+        auto* physics = world.engine.System<eng::PhysicsWorld>();
+        ASSERT_NE(physics, nullptr);
+        EXPECT_FLOAT_EQ(physics->DefaultFriction(), c.friction);
+        EXPECT_FLOAT_EQ(physics->DefaultRestitution(), c.restitution);
+        EXPECT_EQ(log.Count(eng::LogLevel::Error), c.errors);
+    }
+}
+
 TEST_F(Physics, NoContactsWithinOneHierarchy) {
     auto* carrier = FreeBody("Carrier", {0, 5, 0});
     carrier->SetConstraints(eng::Constraints::FreezePosition);
