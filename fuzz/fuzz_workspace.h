@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -30,9 +31,8 @@ public:
         char* made = mkdtemp(pattern.data());
         path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path() / ("arena-fuzz-" + tag);
         std::filesystem::create_directories(path_);
+        RemoveAtExit(path_);
     }
-    // Only an orderly exit gets here: after a crash the folder stays for a look (tools/fuzz.sh
-    // runs the targets below a TMPDIR it removes).
     ~Workspace() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
@@ -61,6 +61,21 @@ public:
     }
 
 private:
+    // Targets keep their workspace to the end of the process and never destroy it (tearing an
+    // engine down inside exit() would run into statics already gone), so the folder goes from an
+    // exit handler. After a crash it stays for a look; tools/fuzz.sh runs the targets below a
+    // TMPDIR of its own and removes that.
+    static void RemoveAtExit(const std::filesystem::path& path) {
+        static std::vector<std::filesystem::path>* folders = [] {
+            std::atexit([] {
+                std::error_code ec;
+                for (const auto& f : *folders) std::filesystem::remove_all(f, ec);
+            });
+            return new std::vector<std::filesystem::path>;
+        }();
+        folders->push_back(path);
+    }
+
     std::filesystem::path path_;
 };
 

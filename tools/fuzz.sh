@@ -33,6 +33,13 @@ else
     done
 fi
 
+for t in "${targets[@]}"; do
+    if [ ! -x "$dir/fuzz/${t}_fuzz" ]; then
+        echo "fuzz: no target named '$t' (see fuzz/*_fuzz.cpp)" >&2
+        exit 2
+    fi
+done
+
 run="$dir/run"
 rm -rf "$run"
 mkdir -p "$run" "$dir/findings"
@@ -48,7 +55,6 @@ command -v llvm-symbolizer >/dev/null 2>&1 && export ASAN_SYMBOLIZER_PATH="$(com
 fuzz_one() {
     local t="$1" bin="$dir/fuzz/${1}_fuzz" corpus="$run/corpus/$1" findings="$dir/findings/$1"
     local dict=()
-    [ -x "$bin" ] || { echo "no such fuzz target: $t" >"$run/$t.log"; return 1; }
     mkdir -p "$corpus" "$findings"
     [ -d "$ARENA_ROOT/fuzz/corpus/$t" ] && cp -R "$ARENA_ROOT/fuzz/corpus/$t/." "$corpus/"
     # Targets whose input is JSON get its tokens.
