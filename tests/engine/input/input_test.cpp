@@ -306,8 +306,7 @@ TEST(InputScripts, EveryRecordedEventReadsBackExactly) {
     RawInput lost;
     lost.type = T::FocusLost;
     add(lost);
-    frame = std::numeric_limits<int64_t>::max();
-    add(lost);
+    events.emplace_back(std::numeric_limits<int64_t>::max(), lost);
 
     std::string text;
     for (const auto& [f, e] : events) text += eng::InputScript::Format(f, e) + "\n";
