@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Quiet();
         return new fuzz::CharacterStage("animator", "Fuzz");
     }();
-    stage->engine().LoadSceneNow("FuzzEmpty");
+    stage->LoadEmpty();
     stage->assets().ClearCaches();
     stage->dir.Write("animators/Fuzz.json", data, size);
     if (!stage->assets().LoadAsset<eng::AnimatorController>("Fuzz")) return 0;

@@ -7,29 +7,26 @@
 #include <memory>
 #include <string>
 
-#include "app/runtime.h"
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
-#include "fuzz/fuzz_workspace.h"
+#include "fuzz/game_runtime.h"
 
 namespace fuzz {
 
 class CharacterStage {
 public:
-    CharacterStage(const std::string& tag, const std::string& controller) : dir(tag) {
-        dir.CopyGameAssets();
-        dir.Write("scenes/FuzzEmpty.json", R"({"objects": []})");
-        dir.Write("scenes/FuzzStage.json", R"({"objects": [
+    CharacterStage(const std::string& tag, const std::string& controller)
+        : game_(tag, {{"scenes/FuzzStage.json", R"({"objects": [
   {"name": "Floor", "layer": "Arena", "transform": {"position": [0, -0.5, 0]},
    "components": [{"type": "BoxCollider", "fields": {"size": [10, 1, 10]}}]},
   {"prefab": "BotCharacter", "name": "Hero", "overrides": {"Model": {"Animator": {"controller": ")" +
-                                                 controller + R"("}}}}
-]})");
-        runtime = std::make_unique<app::Runtime>(dir.Path().string());
-    }
+                                                            controller + R"("}}}}
+]})"}}),
+          dir(game_.dir) {}
 
-    eng::Engine& engine() { return runtime->engine(); }
-    eng::AssetDatabase& assets() { return runtime->assets(); }
+    eng::Engine& engine() { return game_.engine(); }
+    eng::AssetDatabase& assets() { return game_.assets(); }
+    void LoadEmpty() { game_.LoadEmpty(); }
 
     // Loads the stage and plays a second or so in frames of uneven length (a long one included,
     // so that looping clips wrap several times in one update), setting every parameter of the
@@ -67,10 +64,11 @@ public:
         }
     }
 
-    Workspace dir;
-
 private:
-    std::unique_ptr<app::Runtime> runtime;
+    GameRuntime game_;
+
+public:
+    const Workspace& dir;
 };
 
 }  // namespace fuzz

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s->dir.Write("animators/FuzzClipHost.json", kController);
         return s;
     }();
-    stage->engine().LoadSceneNow("FuzzEmpty");
+    stage->LoadEmpty();
     stage->assets().ClearCaches();
     stage->dir.Write("clips/Fuzz.json", data, size);
     if (!stage->assets().LoadAsset<eng::AnimationClip>("Fuzz")) return 0;

@@ -3,26 +3,14 @@
 // load does; then paths are asked for between the scene's objects, straight away and through
 // the scene's path agents, whose answers come in the next frame's service pump.
 #include <algorithm>
-#include <memory>
 #include <vector>
 
-#include "app/runtime.h"
 #include "engine/core/engine.h"
-#include "fuzz/fuzz_workspace.h"
+#include "fuzz/game_runtime.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/navigation/path_agent.h"
 
 namespace {
-
-struct World {
-    fuzz::Workspace dir{"navigation"};
-    std::unique_ptr<app::Runtime> runtime;
-    World() {
-        dir.CopyGameAssets();
-        dir.Write("scenes/FuzzEmpty.json", R"({"objects": []})");
-        runtime = std::make_unique<app::Runtime>(dir.Path().string());
-    }
-};
 
 void CheckResult(const eng::PathResult& r) {
     fuzz::Require(r.points != nullptr, "a path result always has a point list");
@@ -33,12 +21,12 @@ void CheckResult(const eng::PathResult& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* world = [] {
+    static fuzz::GameRuntime* world = [] {
         fuzz::Quiet();
-        return new World;
+        return new fuzz::GameRuntime("navigation");
     }();
-    eng::Engine& engine = world->runtime->engine();
-    engine.LoadSceneNow("FuzzEmpty");
+    eng::Engine& engine = world->engine();
+    world->LoadEmpty();
     world->dir.Write("scenes/Fuzz.json", data, size);
     if (!engine.LoadSceneNow("Fuzz")) return 0;
     eng::NavigationSystem& nav = *engine.System<eng::NavigationSystem>();
