@@ -29,21 +29,32 @@ void Keep(test::GlWindow& win, const char* name) {
     }
 }
 
-TEST(ArenaRender, PlayerWithAStackAndTheCrownThenAKick) {
-    game::GameSettings::ForgetInstance();
-    test::World world{ARENA_SOURCE_ASSETS, double(eng::Time::FixedDelta())};
-    ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
-    test::GlWindow win;
-    // Full size only when the frames are kept: the software renderer is slow at it.
-    const bool keep = std::getenv("ARENA_SCREENSHOTS") != nullptr;
-    if (!win.Open(world.engine, keep ? 540 : 270, keep ? 960 : 480)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
-    auto run = [&](int n) {
+// The arena loaded and drawn in a window, the player's character found, two frames played.
+class ArenaRender : public ::testing::Test {
+protected:
+    ArenaRender() { game::GameSettings::ForgetInstance(); }
+    ~ArenaRender() override { game::GameSettings::ForgetInstance(); }
+    void SetUp() override {
+        ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
+        // Full size only when the frames are kept: the software renderer is slow at it.
+        if (!win.Open(world.engine, keep ? 540 : 270, keep ? 960 : 480)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
+        run(2);
+        ASSERT_NE(play.FindPlayer(), nullptr);
+        player = play.player;
+    }
+    void run(int n) {
         for (int i = 0; i < n; ++i) win.Frame(eng::Time::FixedDelta());
-    };
-    run(2);
-    test::ArenaPlayer play(world.engine);
-    ASSERT_NE(play.FindPlayer(), nullptr);
-    game::UserCharacter* player = play.player;
+    }
+
+    const bool keep = std::getenv("ARENA_SCREENSHOTS") != nullptr;
+    test::World world{ARENA_SOURCE_ASSETS, double(eng::Time::FixedDelta())};
+    test::GlWindow win;
+    test::ArenaPlayer play{world.engine};
+    game::UserCharacter* player = nullptr;
+};
+
+TEST_F(ArenaRender, PlayerWithAStackAndTheCrownThenAKick) {
+    auto run = [this](int n) { this->run(n); };
 
     // Five blocks, and time for the last one to jump on.
     ASSERT_TRUE(play.StartDrag(run));
@@ -85,7 +96,6 @@ TEST(ArenaRender, PlayerWithAStackAndTheCrownThenAKick) {
     ASSERT_GT(kick.width, 0);
     Keep(win, "arena-kick.png");
     EXPECT_EQ(win.gpu->GlErrors(), 0);
-    game::GameSettings::ForgetInstance();
 }
 
 // Pixels that differ between two frames of the same moment.
@@ -100,20 +110,8 @@ int Changed(const eng::Image& a, const eng::Image& b) {
 
 // The crown on a one-block stack shows above the block whichever way the character faces:
 // the pixels it covers, seen from behind, are not far fewer than seen from the front.
-TEST(ArenaRender, TheCrownSitsOnTopOfTheBlockFromEverySide) {
-    game::GameSettings::ForgetInstance();
-    test::World world{ARENA_SOURCE_ASSETS, double(eng::Time::FixedDelta())};
-    ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
-    test::GlWindow win;
-    const bool keep = std::getenv("ARENA_SCREENSHOTS") != nullptr;
-    if (!win.Open(world.engine, keep ? 540 : 270, keep ? 960 : 480)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
-    auto run = [&](int n) {
-        for (int i = 0; i < n; ++i) win.Frame(eng::Time::FixedDelta());
-    };
-    run(2);
-    test::ArenaPlayer play(world.engine);
-    ASSERT_NE(play.FindPlayer(), nullptr);
-    game::UserCharacter* player = play.player;
+TEST_F(ArenaRender, TheCrownSitsOnTopOfTheBlockFromEverySide) {
+    auto run = [this](int n) { this->run(n); };
     ASSERT_TRUE(play.StartDrag(run));
     for (int i = 0; i < 50 * 30 && player->height() < 2 && play.SteerForNearestBlock(); ++i) run(1);
     ASSERT_EQ(player->height(), 2) << "one block on the stack";
@@ -144,7 +142,6 @@ TEST(ArenaRender, TheCrownSitsOnTopOfTheBlockFromEverySide) {
     }
     EXPECT_GT(seen[1], 0) << "the crown shows from the front";
     EXPECT_GE(seen[0] * 10, seen[1] * 7) << "from behind: " << seen[0] << " pixels, from the front: " << seen[1];
-    game::GameSettings::ForgetInstance();
 }
 
 }  // namespace
