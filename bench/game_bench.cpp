@@ -3,7 +3,10 @@
 //
 //   BM_GameArenaFrame   a frame at dt 0.02 (one physics step); counters give the share of
 //                       the physics layer (sync, simulation, contact hooks) and of the
-//                       animator, and what is left for the game's own logic and the engine
+//                       animator, and what is left for the game's own logic and the engine;
+//                       bare_us is a bare Bullet world holding the same bodies in the same
+//                       state stepping once (bench/support/bullet_mirror.h), and the ratios
+//                       are the frame's and the physics layer's against it
 //
 // Rivals steer with a circling stand-in input and never kick; the player's character is
 // steered through the pointer like a finger would. The scene is loaded again every 300
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "bench/support/bullet_mirror.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/instantiate.h"
 #include "engine/core/engine.h"
@@ -24,6 +28,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "game/character_parts/user_character.h"
 #include "game/character_parts/user_character_input.h"
 #include "game/characters/bot_character.h"
@@ -66,9 +71,33 @@ class AnimationClose final : public eng::EngineSystem {
 public:
     void AnimateFrame() override { TimerClose::Add(gAnimation); }
 };
+// Copies our world into the bare one just before our step and steps it there, so both step
+// from the same state while every shape they share is alive; the copy and the bare step are
+// left out of the frame.
+struct MirrorStep {
+    bench::BulletMirror* mirror = nullptr;
+    double seconds = 0;      // copy and bare step, taken out of the frame
+    double bareSeconds = 0;  // the bare step alone
+} gCapture;
+class CaptureBeforeStep final : public eng::EngineSystem {
+public:
+    void PhysicsSimulate() override {
+        auto* world = eng::PhysicsWorld::Current();
+        if (!gCapture.mirror || !world) return;
+        auto t0 = Clock::now();
+        gCapture.mirror->Capture(*world->Bullet());
+        auto t1 = Clock::now();
+        gCapture.mirror->Step(eng::kFixedStepMicros * 1e-6f);
+        auto t2 = Clock::now();
+        gCapture.seconds += std::chrono::duration<double>(t2 - t0).count();
+        gCapture.bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+};
+
 // A timer pair brackets physics and another the animator; nothing else runs between a pair's
 // orders (the pair's own cost is a few clock reads).
 void AddTimers(eng::Engine& e) {
+    e.AddSystem(std::make_unique<CaptureBeforeStep>(), app::SystemOrder::kPhysics - 2);
     e.AddSystem(std::make_unique<TimerOpen>(), app::SystemOrder::kPhysics - 1);
     e.AddSystem(std::make_unique<TimerClose>(), app::SystemOrder::kPhysics + 1);
     e.AddSystem(std::make_unique<AnimationOpen>(), app::SystemOrder::kAnimation - 1);
@@ -168,18 +197,26 @@ void BM_GameArenaFrame(benchmark::State& state) {
         return;
     }
     gPhysics.seconds = gAnimation.seconds = 0;
+    auto mirror = std::make_unique<bench::BulletMirror>();
+    gCapture = {mirror.get(), 0, 0};
     double total = 0;
     int frames = 0, sinceLoad = 0;
     long long carried = 0;
     for (auto _ : state) {
+        const double captured = gCapture.seconds;
         auto t0 = Clock::now();
         arena->Frame();
-        total += std::chrono::duration<double>(Clock::now() - t0).count();
+        auto t1 = Clock::now();
+        const double seconds = std::chrono::duration<double>(t1 - t0).count() - (gCapture.seconds - captured);
+        total += seconds;
+        state.SetIterationTime(seconds);
         ++frames;
         if (++sinceLoad == 300) {
             state.PauseTiming();
             carried += arena->Carried();
             const double p = gPhysics.seconds, a = gAnimation.seconds;
+            gCapture.mirror = nullptr;
+            mirror = std::make_unique<bench::BulletMirror>();
             arena.reset();
             arena = std::make_unique<Arena>();
             if (!arena->Load()) {
@@ -188,10 +225,12 @@ void BM_GameArenaFrame(benchmark::State& state) {
             }
             gPhysics.seconds = p;
             gAnimation.seconds = a;
+            gCapture.mirror = mirror.get();
             sinceLoad = 0;
             state.ResumeTiming();
         }
     }
+    gCapture.mirror = nullptr;
     if (frames == 0) return;
     const double physics = gPhysics.seconds / frames * 1e6, animation = gAnimation.seconds / frames * 1e6;
     const double frame = total / frames * 1e6;
@@ -199,8 +238,12 @@ void BM_GameArenaFrame(benchmark::State& state) {
     state.counters["physics_us"] = physics;
     state.counters["animation_us"] = animation;
     state.counters["logic_us"] = frame - physics - animation;
+    const double bareUs = gCapture.bareSeconds / frames * 1e6;
+    state.counters["bare_us"] = bareUs;
+    state.counters["frame/bare"] = bareUs > 0 ? frame / bareUs : 0;
+    state.counters["physics/bare"] = bareUs > 0 ? physics / bareUs : 0;
     state.counters["blocks_carried_at_reload"] = carried > 0 ? double(carried) / double(frames / 300) : arena->Carried();
 }
-BENCHMARK(BM_GameArenaFrame)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_GameArenaFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace

@@ -180,6 +180,9 @@ void BodyBuilder::Configure(PhysicsRecord& r) const {
     }
     if (r.kind == RecordKind::Static) {
         r.co->setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+        // As Bullet does for its own static bodies: a static left "active" makes every sleeping
+        // body resting on it a pair to test each step, so a floor of resting blocks never rests.
+        r.co->setActivationState(ISLAND_SLEEPING);
         return;
     }
     RigidBody& b = *r.body;

@@ -54,6 +54,11 @@ struct PhysicsRecord {
     uint32_t layerBits = 0;
     uint32_t collideBits = 0;
     const RigidBody* carrier = nullptr;  // the nearest body above this rec's body object
+    // Every body above the body object, nearest first, and the object of the topmost one (the
+    // body object itself when nothing carries it): recs of different families always meet.
+    std::vector<const RigidBody*> bodiesAbove;
+    const SceneObject* familyRoot = nullptr;
+    bool refilter = false;  // its broadphase pairs are checked again after a membership change
     std::unique_ptr<TargetMotion> motion;
 
     bool StaticLike() const { return kind == RecordKind::Static || (kind == RecordKind::Trigger && !body); }

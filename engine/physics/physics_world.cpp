@@ -52,10 +52,12 @@ private:
     PhysicsWorld& world_;
 };
 
-// Broadphase filter: only what cannot change while a pair overlaps (both static, both
-// triggers); everything else is decided per pass by the dispatcher.
+// Broadphase filter: the pair rules in full, so Bullet never builds a pair of one stack. What
+// the rules read changes only with a membership rebuild, which checks the pairs of every rec it
+// touched again (RefilterPairs); the dispatcher keeps the same test for anything in between.
 class PhysicsWorld::Filter : public btOverlapFilterCallback {
 public:
+    explicit Filter(const PhysicsWorld& w) : world_(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -63,10 +65,11 @@ public:
         auto* ra = static_cast<const PhysicsRecord*>(a->getUserPointer());
         auto* rb = static_cast<const PhysicsRecord*>(b->getUserPointer());
         if (!ra || !rb) return true;
-        if (ra->StaticLike() && rb->StaticLike()) return false;
-        if (ra->kind == RecordKind::Trigger && rb->kind == RecordKind::Trigger) return false;
-        return true;
+        return world_.PairAllowed(*ra, *rb);
     }
+
+private:
+    const PhysicsWorld& world_;
 };
 
 // ---------------------------------------------------------------- world
@@ -93,7 +96,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine, const Project& project) : engine_(eng
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
     world_->setGravity(btVector3(0, BodyBuilder::kGravity, 0));
-    filter_ = std::make_unique<Filter>();
+    filter_ = std::make_unique<Filter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     gCalculateCombinedFrictionCallback = &AverageFriction;
     builder_ = std::make_unique<BodyBuilder>(*world_, matrix_);
@@ -131,8 +134,13 @@ bool PhysicsWorld::PairAllowed(const PhysicsRecord& a, const PhysicsRecord& b) c
     if (a.body && a.body == b.body) return false;
     if (!CollisionMatrix::Meet(a.layerBits, a.collideBits, b.layerBits, b.collideBits)) return false;
     if (a.bodyObject && b.bodyObject) {
-        if (a.bodyObject->transform().IsChildOf(b.bodyObject->transform())) return false;
-        if (b.bodyObject->transform().IsChildOf(a.bodyObject->transform())) return false;
+        if (a.bodyObject == b.bodyObject) return false;
+        if (a.familyRoot != b.familyRoot) return true;
+        // A body never touches what it carries, however deep.
+        auto above = [](const PhysicsRecord& r, const RigidBody* body) {
+            return std::find(r.bodiesAbove.begin(), r.bodiesAbove.end(), body) != r.bodiesAbove.end();
+        };
+        if (above(b, a.body) || above(a, b.body)) return false;
         // Nor do two bodies carried by the same body (the blocks of one stack).
         if (a.carrier && a.carrier == b.carrier) return false;
     }
@@ -192,7 +200,22 @@ void PhysicsWorld::BodyChanged(RigidBody* b) {
     membershipDirty_ = true;
 }
 
-void PhysicsWorld::HierarchyChanged(SceneObject&) { membershipDirty_ = true; }
+// Which body a collider belongs to, and what carries a body, change only for the colliders
+// and bodies under the moved object: a crown or a label changing hands leaves the world alone.
+void PhysicsWorld::HierarchyChanged(SceneObject& object) {
+    if (membershipDirty_) return;
+    std::vector<const SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& c : o->Components())
+            if (dynamic_cast<const Collider*>(c.get()) || dynamic_cast<const RigidBody*>(c.get())) {
+                membershipDirty_ = true;
+                return;
+            }
+        for (const Transform* child : o->transform().Children()) stack.push_back(&child->object());
+    }
+}
 
 PhysicsRecord* PhysicsWorld::MakeRec(RecordKind kind) {
     recs_.push_back(std::make_unique<PhysicsRecord>());
@@ -336,18 +359,65 @@ void PhysicsWorld::RebuildMembership() {
         const_cast<RigidBody*>(b)->pendingVelocity_ = const_cast<RigidBody*>(b)->pendingAngular_ = Vec3{};
     }
     // Carriers change only with the hierarchy, which marks the membership dirty.
+    std::vector<PhysicsRecord*> refilter;
+    std::vector<const RigidBody*> above;
     for (auto& owned : recs_) {
         PhysicsRecord& r = *owned;
-        r.carrier = nullptr;
-        if (!r.bodyObject) continue;
-        const Transform* start = r.kind == RecordKind::Body ? r.bodyObject->transform().Parent() : &r.bodyObject->transform();
-        if (r.kind == RecordKind::Trigger) start = r.bodyObject->transform().Parent();
-        for (const Transform* t = start; t && !r.carrier; t = t->Parent())
-            for (const auto& comp : t->object().Components())
-                if (auto* body = dynamic_cast<const RigidBody*>(comp.get()); body && bodyRec_.count(body)) {
-                    r.carrier = body;
-                    break;
-                }
+        above.clear();
+        const SceneObject* root = r.bodyObject;
+        if (r.bodyObject) {
+            for (const Transform* t = r.bodyObject->transform().Parent(); t; t = t->Parent())
+                for (const auto& comp : t->object().Components())
+                    if (auto* body = dynamic_cast<const RigidBody*>(comp.get()); body && bodyRec_.count(body)) {
+                        above.push_back(body);
+                        root = &t->object();
+                    }
+        }
+        const bool moved = root != r.familyRoot || above != r.bodiesAbove;
+        r.carrier = above.empty() ? nullptr : above.front();
+        r.familyRoot = root;
+        if (moved) r.bodiesAbove = above;
+        if ((moved || r.refilter) && r.inWorld) {
+            r.refilter = true;
+            refilter.push_back(&r);
+        }
+    }
+    RefilterPairs(refilter);
+}
+
+// Bullet asks the filter only when a pair first overlaps, so a rec whose family changed while
+// it overlapped others has its pairs checked again: ones the rules now refuse go, and ones they
+// now allow (a block thrown off a stack beside its old neighbours) are made at once.
+void PhysicsWorld::RefilterPairs(const std::vector<PhysicsRecord*>& recs) {
+    if (recs.empty()) return;
+    btOverlappingPairCache* cache = world_->getPairCache();
+    auto recOf = [](const btBroadphaseProxy* p) -> PhysicsRecord* {
+        auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
+        return co ? static_cast<PhysicsRecord*>(co->getUserPointer()) : nullptr;
+    };
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> refused;
+    btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        PhysicsRecord* r0 = recOf(pairs[i].m_pProxy0);
+        PhysicsRecord* r1 = recOf(pairs[i].m_pProxy1);
+        if (!r0 || !r1 || !(r0->refilter || r1->refilter)) continue;
+        if (!PairAllowed(*r0, *r1)) refused.emplace_back(pairs[i].m_pProxy0, pairs[i].m_pProxy1);
+    }
+    for (auto& [p0, p1] : refused) cache->removeOverlappingPair(p0, p1, dispatcher_.get());
+
+    struct Overlaps : btBroadphaseAabbCallback {
+        btOverlappingPairCache* cache = nullptr;
+        btBroadphaseProxy* self = nullptr;
+        bool process(const btBroadphaseProxy* other) override {
+            if (other != self && other->m_clientObject) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));
+            return true;
+        }
+    } overlaps;
+    overlaps.cache = cache;
+    for (PhysicsRecord* r : recs) {
+        r->refilter = false;
+        overlaps.self = r->co->getBroadphaseHandle();
+        if (overlaps.self) broadphase_->aabbTest(overlaps.self->m_aabbMin, overlaps.self->m_aabbMax, overlaps);
     }
 }
 

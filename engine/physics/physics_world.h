@@ -80,6 +80,7 @@ private:
     void CollectAndDispatchContacts();
     bool PairAllowed(const PhysicsRecord& a, const PhysicsRecord& b) const;
     void RefreshBoundsForQueries();
+    void RefilterPairs(const std::vector<PhysicsRecord*>& recs);
 
     PhysicsRecord* MakeRec(RecordKind kind);
     void RemoveRec(PhysicsRecord* r);

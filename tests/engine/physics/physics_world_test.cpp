@@ -1,6 +1,8 @@
 // Physics layer: our forces and drag, constraint masks, contacts, triggers and queries.
 #include <gtest/gtest.h>
 
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
 
 #include "support/physics_fixture.h"
@@ -382,6 +384,65 @@ TEST_F(Physics, NoContactsWithinOneHierarchy) {
     Run(2);
     EXPECT_EQ(lblock->Count("begin", "Carrier"), 1);
     EXPECT_EQ(lblock->Count("trigger", "Leg"), 1);
+}
+
+// Bullet is asked about a pair only when it first overlaps, so a body that leaves its family
+// while overlapping it must have the pair made there and then, with nothing rebuilt.
+TEST_F(Physics, OneFamilyBuildsNoPairsAndALeaverMeetsItAtOnce) {
+    auto* carrier = FreeBody("Carrier", {0, 5, 0});
+    auto carried = [&](const char* name, Vec3 local) {
+        auto* o = E().CreateObject(name, &carrier->object());
+        o->SetActive(false);
+        o->transform().SetLocalPosition(local);
+        o->AddComponent<eng::BoxCollider>()->size = {1, 1, 1};
+        o->AddComponent<eng::RigidBody>()->SetKinematic(true);
+        o->SetActive(true);
+        return o;
+    };
+    auto* lower = carried("Lower", {0, 0.9f, 0});
+    auto* beside = carried("Beside", {0.9f, 0.5f, 0});  // overlaps the carrier and its sibling
+    auto* lc = Log(&carrier->object());
+    auto* lb = Log(beside);
+    Run(3);
+    EXPECT_EQ(E().System<eng::PhysicsWorld>()->Bullet()->getPairCache()->getNumOverlappingPairs(), 0);
+    EXPECT_TRUE(lc->entries.empty());
+    EXPECT_TRUE(lb->entries.empty());
+
+    beside->transform().SetParent(nullptr, true);
+    Run(1);
+    EXPECT_EQ(lb->Count("begin", "Carrier"), 1);
+    EXPECT_EQ(lc->Count("begin", "Beside"), 1);
+    (void)lower;
+}
+
+// A static left awake would make every sleeping body on it a pair Bullet tests each step.
+TEST_F(Physics, ASleepingBodyAndItsStaticFloorAreLeftAlone) {
+    test::Floor(E());
+    auto* box = test::BoxBody(E(), "Box", {0, 0.6f, 0});
+    Run(200);
+    ASSERT_TRUE(box->IsSleeping());
+    btDiscreteDynamicsWorld* bullet = E().System<eng::PhysicsWorld>()->Bullet();
+    btCollisionObjectArray& objects = bullet->getCollisionObjectArray();
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_FALSE(bullet->getDispatcher()->needsCollision(objects[0], objects[1]));
+}
+
+// Only colliders and bodies under a moved object change hands, but all of them do, however
+// deep below an object without physics of its own.
+TEST_F(Physics, AColliderFollowsItsAncestorUnderABody) {
+    auto* body = FreeBody("Body", {0, 5, 0});
+    auto* holder = E().CreateObject("Holder");
+    auto* part = E().CreateObject("Part", holder);
+    part->transform().SetPosition({0, 5, 3});
+    auto* box = part->AddComponent<eng::BoxCollider>();
+    Run(1);
+    EXPECT_EQ(box->AttachedBody(), nullptr);
+    holder->transform().SetParent(&body->transform(), true);
+    Run(1);
+    EXPECT_EQ(box->AttachedBody(), body);
+    holder->transform().SetParent(nullptr, true);
+    Run(1);
+    EXPECT_EQ(box->AttachedBody(), nullptr);
 }
 
 TEST_F(Physics, FrozenChildRidesItsParentWithoutPushingIt) {
