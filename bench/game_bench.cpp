@@ -14,29 +14,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "app/runtime.h"
+#include "bench/support/arena_run.h"
 #include "bench/support/bullet_mirror.h"
-#include "engine/assets/asset_database.h"
-#include "engine/assets/instantiate.h"
 #include "engine/core/engine.h"
 #include "engine/core/engine_system.h"
-#include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
-#include "game/character_parts/user_character.h"
-#include "game/character_parts/user_character_input.h"
-#include "game/characters/bot_character.h"
-#include "game/characters/character_input.h"
-#include "game/characters/character_kick.h"
-#include "game/characters/kick_target.h"
-#include "game/flow/free_play.h"
-#include "game/flow/game_settings.h"
 
 namespace {
 
@@ -104,90 +91,12 @@ void AddTimers(eng::Engine& e) {
     e.AddSystem(std::make_unique<AnimationClose>(), app::SystemOrder::kAnimation + 1);
 }
 
-// ---------------------------------------------------------------- stand-ins for the rivals' brains
-
-class CirclingInput final : public game::CharacterInput {
-public:
-    float phase = 0, rate = 1.6f;  // radians and radians per second
-    eng::Vec3 movingDirection() override {
-        float a = phase + rate * float(eng::Time::Now());
-        return {std::cos(a), 0, std::sin(a)};
-    }
-    void Clear() override {}
-};
-class NoKick final : public game::CharacterKick {
-public:
-    std::shared_ptr<game::KickTarget> FindTarget() override { return nullptr; }
-};
-
-// ---------------------------------------------------------------- the arena
-
 struct Arena {
-    Arena() { AddTimers(engine); }
-
-    app::Runtime runtime{ARENA_SOURCE_ASSETS};
-    eng::Engine& engine = runtime.engine();
-    game::UserCharacter* player = nullptr;
-    std::vector<game::Character*> characters;
-    eng::Vec2 press{270, 480};
-
-    bool Load() {
-        game::GameSettings::ForgetInstance();
-        eng::Random::Seed(7);
-        if (!engine.LoadSceneNow("Arena")) return false;
-        for (auto* b : engine.FindAll<game::BotCharacter>()) engine.Destroy(&b->object());
-        // The bench reloads on its own schedule: no restart after the player's fall.
-        for (auto* f : engine.FindAll<game::FreePlay>()) engine.Destroy(&f->object());
-        const eng::SceneObject* bot = runtime.assets().PrefabTemplate("BotCharacter");
-        if (!bot) return false;
-        // Rivals are made under an inactive holder so that their stand-in brains are in place
-        // before the character's components look for them.
-        auto* holder = engine.CreateObject("Rivals");
-        holder->SetActive(false);
-        for (int i = 0; i < 14; ++i) {
-            auto* r = eng::Instantiate(bot, holder);
-            r->SetName("Rival" + std::to_string(i));
-            const float x = -3.0f + float(i % 5) * 1.5f, z = -2.5f + float(i / 5) * 2.5f;
-            r->transform().SetPosition({x, 0, z});
-            r->AddComponent<CirclingInput>()->phase = float(i) * 0.9f;
-            r->AddComponent<NoKick>();
-        }
-        holder->SetActive(true);
-        engine.RunFrameSeconds(0.02);
-        characters = engine.FindAll<game::Character>();
-        for (auto* c : characters) {
-            if (auto* u = dynamic_cast<game::UserCharacter*>(c)) player = u;
-            c->LetMove();
-            c->FillStack(10);
-        }
-        if (!player || characters.size() != 15) return false;
-        Pointer(eng::RawInput::Type::MouseDown, press);
-        engine.RunFrameSeconds(0.02);
-        Pointer(eng::RawInput::Type::MouseMove, press + eng::Vec2(0, 30));
-        for (int i = 0; i < 100; ++i) Frame();  // every block has jumped on its stack
-        return true;
-    }
-    void Pointer(eng::RawInput::Type type, eng::Vec2 at) {
-        eng::RawInput e;
-        e.type = type;
-        e.position = at;
-        engine.System<eng::InputSystem>()->Push(e);
-    }
-    void Frame() {
-        // The finger circles around the joystick's centre.
-        if (auto* in = player->object().GetComponent<game::UserCharacterInput>(); in && player->alive()) {
-            float a = 1.6f * float(eng::Time::Now());
-            Pointer(eng::RawInput::Type::MouseMove,
-                    eng::Vec2(in->joystickAnchor.x, in->joystickAnchor.y) + eng::Vec2(std::cos(a), std::sin(a)) * 100.0f);
-        }
-        engine.RunFrameSeconds(0.02);
-    }
-    int Carried() const {
-        int n = 0;
-        for (auto* c : characters)
-            if (c->alive()) n += c->height() - 1;
-        return n;
-    }
+    Arena() { AddTimers(run.engine()); }
+    bool Load() { return run.Load(); }
+    void Frame() { run.Frame(); }
+    int Carried() const { return run.Carried(); }
+    bench::ArenaRun run;
 };
 
 void BM_GameArenaFrame(benchmark::State& state) {

@@ -212,9 +212,24 @@ struct TargetMotion : btMotionState {
 
 btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
 
-// The same bodies with the same shapes (each in a one-child compound, as ours are), the same
-// poses, frictions and CCD; the loop does what the game would: drive the characters (cap,
-// accelerate, press, drag), move the carried blocks and turn the fences, drop landed blocks.
+// A character's family is its index + 1 in the user index; 0 is nobody's.
+struct FamilyFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->isStaticObject() && b->isStaticObject() && !a->isKinematicObject() && !b->isKinematicObject()) return false;
+        return !(a->getUserIndex() > 0 && a->getUserIndex() == b->getUserIndex());
+    }
+};
+
+// The same bodies with the same shapes (a lone centred collider goes to Bullet without a
+// compound, as ours do), the same poses, frictions and CCD, statics asleep as Bullet's static
+// bodies are; a character and the blocks it carries are one family whose pairs an overlap
+// filter refuses, the plain Bullet way of what our pair rules do. The loop does what the game
+// would: drive the characters (cap, accelerate, press, drag), move the carried blocks and turn
+// the fences, drop landed blocks.
 struct BareWorld {
     struct Character {
         btRigidBody* body;
@@ -238,6 +253,7 @@ struct BareWorld {
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+        world->getPairCache()->setOverlapFilterCallback(&filter);
         world->setGravity({0, -9.81f, 0});
         const auto& t = test::Tuning();
 
@@ -248,7 +264,9 @@ struct BareWorld {
             cap->calculateLocalInertia(t.mass, inertia);
             Vec3 com = cs.feet + Vec3(0, t.height * 0.5f, 0);
             Quat q = Quat::LookRotation(HeadingDirection(cs.heading));
-            auto* body = Body(Compound(cap), t.mass, inertia, com, q, nullptr);
+            const int family = int(characters.size()) + 1;
+            auto* body = Body(cap, t.mass, inertia, com, q, nullptr);
+            body->setUserIndex(family);
             body->setAngularFactor({0, 1, 0});  // rotation X and Z frozen
             body->setActivationState(DISABLE_DEACTIVATION);
             body->setFriction(t.friction);
@@ -258,7 +276,7 @@ struct BareWorld {
                 auto motion = std::make_unique<TargetMotion>();
                 Vec3 off = CarriedOffset(i);
                 motion->target = btTransform({q.x, q.y, q.z, q.w}, Bt(cs.feet + q * off));
-                Kinematic(Compound(Box({kBlock, kBlock, kBlock})), motion.get());
+                Kinematic(Box({kBlock, kBlock, kBlock}), motion.get())->setUserIndex(family);
                 c.carried.push_back({motion.get(), off});
                 motions.push_back(std::move(motion));
             }
@@ -268,7 +286,7 @@ struct BareWorld {
             auto* box = Box({kBlock, kBlock, kBlock});
             btVector3 inertia;
             box->calculateLocalInertia(1, inertia);
-            auto* body = Body(Compound(box), 1, inertia, bs.home, Quat::Identity(), nullptr);
+            auto* body = Body(box, 1, inertia, bs.home, Quat::Identity(), nullptr);
             body->setFriction(0.6f);
             body->setDamping(0, 0.05f);  // our angular drag, near enough
             body->setCcdMotionThreshold(kBlock * 0.25f);
@@ -278,7 +296,7 @@ struct BareWorld {
         for (const auto& fs : layout.fences) {
             auto motion = std::make_unique<TargetMotion>();
             motion->target = btTransform(btQuaternion::getIdentity(), Bt(fs.centre));
-            Kinematic(Compound(Box(fs.size)), motion.get());
+            Kinematic(Box(fs.size), motion.get());
             fences.push_back({motion.get(), 0, fs.degreesPerSecond, fs.centre});
             motions.push_back(std::move(motion));
         }
@@ -330,17 +348,14 @@ struct BareWorld {
         b->setMargin(std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f}));
         return b;
     }
-    btCompoundShape* Compound(btCollisionShape* child) {
-        auto* c = Keep(std::make_unique<btCompoundShape>(true, 1));
-        c->addChildShape(btTransform::getIdentity(), child);
-        return c;
-    }
-    btCollisionObject* StaticObject(btCollisionShape* child, Vec3 centre, bool trigger) {
+    btCollisionObject* StaticObject(btCollisionShape* shape, Vec3 centre, bool trigger) {
         auto co = std::make_unique<btCollisionObject>();
-        co->setCollisionShape(Compound(child));
+        co->setCollisionShape(shape);
         co->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(centre)));
         co->setFriction(0.6f);
         co->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        // Triggers stay awake to see sleeping bodies enter; other statics sleep.
+        co->setActivationState(trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         world->addCollisionObject(co.get());
         objects.push_back(std::move(co));
         return objects.back().get();
@@ -356,13 +371,14 @@ struct BareWorld {
         objects.push_back(std::move(body));
         return raw;
     }
-    void Kinematic(btCollisionShape* shape, TargetMotion* motion) {
+    btRigidBody* Kinematic(btCollisionShape* shape, TargetMotion* motion) {
         btRigidBody* b = Body(shape, 0, {0, 0, 0}, {}, Quat::Identity(), motion);
         b->setWorldTransform(motion->target);
         b->setInterpolationWorldTransform(motion->target);
         b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         b->setActivationState(DISABLE_DEACTIVATION);
         b->setFriction(0.6f);
+        return b;
     }
     template <class T> T* Keep(std::unique_ptr<T> s) {
         T* raw = s.get();
@@ -375,6 +391,7 @@ struct BareWorld {
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
+    FamilyFilter filter;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<std::unique_ptr<TargetMotion>> motions;

@@ -253,9 +253,11 @@ RigidBody* PhysicsWorld::BodyFor(const Collider* c) const {
 // Puts the Bullet object at the object's pose (teleport keeps a dynamic body's velocity).
 void PhysicsWorld::PlaceFromObject(PhysicsRecord& r, bool teleport) {
     const Transform& t = r.object->transform();
-    Vec3 p = t.Position();
-    Quat q = t.Rotation();
-    btTransform bt = MakeTransform(p + q * r.com, q);
+    PlaceAt(r, MakeTransform(t.Position() + t.Rotation() * r.com, t.Rotation()), teleport);
+}
+
+void PhysicsWorld::PlaceAt(PhysicsRecord& r, const btTransform& bt, bool teleport) {
+    const Transform& t = r.object->transform();
     if (r.kind == RecordKind::Body && r.kinematic) {
         r.motion->target = bt;
         r.rb->setWorldTransform(bt);
@@ -489,13 +491,14 @@ void PhysicsWorld::SyncPoses() {
         // A kinematic body moved by its transform keeps its last pose as the start of the step,
         // so Bullet gives it the velocity of that move and it pushes what it meets. A jump of
         // more than kTeleportDistance in one step is a teleport and carries no speed.
+        const Quat q = t.Rotation();
+        const Vec3 to = t.Position() + q * r.com;
         bool teleport = true;
         if (r.kind == RecordKind::Body && r.kinematic) {
             Vec3 from = FromBt(r.rb->getInterpolationWorldTransform().getOrigin());
-            Vec3 to = t.Position() + t.Rotation() * r.com;
             teleport = (to - from).SqrMagnitude() > kTeleportDistance * kTeleportDistance;
         }
-        PlaceFromObject(r, teleport);
+        PlaceAt(r, MakeTransform(to, q), teleport);
     }
 }
 

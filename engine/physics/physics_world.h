@@ -18,6 +18,7 @@
 #include "engine/physics/layers.h"
 
 class btDiscreteDynamicsWorld;
+class btTransform;
 class btBroadphaseInterface;
 class btCollisionConfiguration;
 class btConstraintSolver;
@@ -85,6 +86,7 @@ private:
     PhysicsRecord* MakeRec(RecordKind kind);
     void RemoveRec(PhysicsRecord* r);
     void PlaceFromObject(PhysicsRecord& r, bool teleport);
+    void PlaceAt(PhysicsRecord& r, const btTransform& pose, bool teleport);
     RigidBody* BodyFor(const Collider* c) const;
 
     class Dispatcher;

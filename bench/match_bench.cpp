@@ -1,0 +1,97 @@
+// Whole headless runs of the arena at the scale of a match, with the null renderer.
+//
+//   BM_HeadlessMatch/frames:N   the arena with the player's character and 14 rivals carrying
+//                               10 blocks each, loaded and played for N frames at dt 0.02
+//                               (3,000 frames = 60 s of game time, 4,500 = a 90 s match);
+//                               counters: times faster than real time (load included) and
+//                               the run's peak resident memory (goals: 250x, about 25 MB)
+//   BM_ArenaGrowth_Characters   frame cost with 5, 10, 20 and 40 characters of 10 blocks
+//   BM_ArenaGrowth_Blocks       frame cost with 15 characters and 50 to 600 free blocks
+//                               dropped over the floor; per-character and per-block costs
+//                               tell whether the growth is linear
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "bench/support/arena_run.h"
+#include "engine/core/log.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void BM_HeadlessMatch(benchmark::State& state) {
+    eng::Log::SetEnabled(false);
+    const int frames = int(state.range(0));
+    double seconds = 0, peak = 0;
+    int runs = 0, standing = 0;
+    for (auto _ : state) {
+        bench::ResetPeakMemory();
+        auto t0 = Clock::now();
+        {
+            bench::ArenaRun run;
+            if (!run.Load()) {
+                state.SkipWithError("the arena did not load");
+                return;
+            }
+            for (int i = 0; i < frames; ++i) run.Frame();
+            standing += run.Standing();
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        peak = std::max(peak, bench::PeakMemoryMb());
+        ++runs;
+    }
+    eng::Log::SetEnabled(true);
+    // The load plays 102 frames of its own before the run's.
+    const double gameSeconds = double(frames + 102) * 0.02 * runs;
+    state.counters["x_real_time"] = seconds > 0 ? gameSeconds / seconds : 0;
+    state.counters["peak_MB"] = peak;
+    state.counters["standing_at_end"] = runs ? double(standing) / runs : 0;
+}
+BENCHMARK(BM_HeadlessMatch)->ArgName("frames")->Arg(3000)->Arg(4500)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Frames after the stacks are built, reloaded every 150 frames so the crowd does not thin out.
+void Growth(benchmark::State& state, bench::ArenaScale scale, double per) {
+    eng::Log::SetEnabled(false);
+    auto run = std::make_unique<bench::ArenaRun>(scale);
+    if (!run->Load()) {
+        state.SkipWithError("the arena did not load");
+        return;
+    }
+    double seconds = 0;
+    int frames = 0, sinceLoad = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        run->Frame();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        seconds += s;
+        state.SetIterationTime(s);
+        ++frames;
+        if (++sinceLoad == 150) {
+            run = std::make_unique<bench::ArenaRun>(scale);
+            if (!run->Load()) {
+                state.SkipWithError("the arena did not load again");
+                return;
+            }
+            sinceLoad = 0;
+        }
+    }
+    eng::Log::SetEnabled(true);
+    const double frameUs = frames ? seconds / frames * 1e6 : 0;
+    state.counters["frame_us"] = frameUs;
+    state.counters["us_per_unit"] = per > 0 ? frameUs / per : 0;
+}
+
+void BM_ArenaGrowth_Characters(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Growth(state, {n, 10, 0}, n);
+}
+BENCHMARK(BM_ArenaGrowth_Characters)->ArgName("characters")->Arg(5)->Arg(10)->Arg(20)->Arg(40)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_ArenaGrowth_Blocks(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Growth(state, {15, 0, n}, n);
+}
+BENCHMARK(BM_ArenaGrowth_Blocks)->ArgName("blocks")->Arg(50)->Arg(150)->Arg(300)->Arg(600)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
