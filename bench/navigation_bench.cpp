@@ -1,15 +1,18 @@
 // Path-finding costs on a game-sized arena: a 30 × 30 floor with holes and fences.
 //
 //   BM_NavMeshBuild_Arena       one full build as a scene load runs it (colliders to mesh);
-//                               counters: polygons, ms per build (goal: about the bare build)
+//                               counters: polygons, ms per build (goal: no more than the bare
+//                               build below; filling boxes instead of rasterising their faces
+//                               keeps it under)
 //   BM_NavMeshBuild_BareRecast  the textbook Recast/Detour pipeline on the same triangles with
-//                               the same voxel and agent settings: the floor for the one above
+//                               the same voxel and agent settings
 //   BM_NavPathQuery             1,000 point-to-point queries between random points, waypoints
 //                               included; counters: time per query (goal: under 50 µs), failed
 //                               paths, average path length
-//   BM_NavPathQuery_BareDetour  the same pairs straight through Detour on the bare mesh
-//   BM_NavRandomWalk        1,000 random walks of 3 to 12 units; counter: time per walk
-//   BM_NavAgentPump         64 bots asking for a path every frame: one frame's service pump
+//   BM_NavPathQuery_BareDetour  the same pairs straight through Detour on the bare mesh, no
+//                               waypoints; the same counters
+//   BM_NavRandomWalk            1,000 random walks of 3 to 12 units; counter: time per walk
+//   BM_NavAgentPump             64 bots asking for a path every frame: one frame's service pump
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -240,7 +243,10 @@ public:
     int Polygons() const { return polygons_; }
 
     // The straight path's length, or a negative number when either end is off the mesh or
-    // the corridor stops short of the goal.
+    // the corridor stops short of the goal. An end snaps to any polygon whose bounds reach into
+    // the search box, however far its nearest point is: the game's query also wants that point
+    // within the snap radius in the ground plane, so a point in the middle of a wide hole fails
+    // there and not here.
     float PathLength(Vec3 from, Vec3 to) {
         const float extents[3] = {snap_, 1.0f, snap_};
         const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
