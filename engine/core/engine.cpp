@@ -57,17 +57,34 @@ void Engine::Invoke(Component& c, void (Component::*hook)(), const char* entry) 
     }
 }
 
-void Engine::RunHook(void (Component::*hook)(), const char* entry) {
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        SceneObject* o = objects_[i].get();
+bool Engine::InSceneOrder(const Component* a, const Component* b) {
+    if (a->object_->sceneOrder_ != b->object_->sceneOrder_) return a->object_->sceneOrder_ < b->object_->sceneOrder_;
+    return a->index_ < b->index_;
+}
+
+void Engine::RunHook(HookList& list, void (Component::*hook)(), const char* entry) {
+    MergeJoining(list);
+    // Nothing changes the list while it is walked, so the range stays valid. An object destroyed
+    // or deactivated by one of its components fails the object check for the rest of them, which
+    // are next in the list: no other hook runs in between.
+    for (Component* c : list.members) {
+        const SceneObject* o = c->object_;
         if (o->destroyed_ || !o->activeInHierarchy_) continue;
-        for (size_t j = 0; j < o->components_.size(); ++j) {
-            Component* c = o->components_[j].get();
-            if (!c->enabled_ || !c->started_ || c->destroyed_) continue;
-            Invoke(*c, hook, entry);
-            if (o->destroyed_ || !o->activeInHierarchy_) break;
-        }
+        if (!c->enabled_ || !c->started_ || c->destroyed_) continue;
+        Invoke(*c, hook, entry);
     }
+}
+
+void Engine::MergeJoining(HookList& list) {
+    if (list.joining.empty()) return;
+    std::sort(list.joining.begin(), list.joining.end(), InSceneOrder);
+    const auto oldSize = std::ptrdiff_t(list.members.size());
+    list.members.insert(list.members.end(), list.joining.begin(), list.joining.end());
+    list.joining.clear();
+    // New objects come last in scene order, so usually the joiners only append.
+    auto mid = list.members.begin() + oldSize;
+    if (oldSize > 0 && InSceneOrder(*mid, *(mid - 1)))
+        std::inplace_merge(list.members.begin(), mid, list.members.end(), InSceneOrder);
 }
 
 // ---------------------------------------------------------------- frame
@@ -104,7 +121,7 @@ void Engine::RunFrame(int64_t dtMicros) {
     if (accumulatorMicros_ >= kFixedStepMicros) accumulatorMicros_ %= kFixedStepMicros;
 
     phase_ = 6;
-    RunHook(&Component::OnFrame, "OnFrame");
+    RunHook(frameHooks_, &Component::OnFrame, "OnFrame");
 
     phase_ = 7;
     routines_.ResumeFramePhase();
@@ -117,7 +134,7 @@ void Engine::RunFrame(int64_t dtMicros) {
     for (auto* s : systems_) s->TweenFrame();
 
     phase_ = 10;
-    RunHook(&Component::OnAfterFrame, "OnAfterFrame");
+    RunHook(afterHooks_, &Component::OnAfterFrame, "OnAfterFrame");
 
     phase_ = 11;
     for (auto* s : systems_) s->RenderFrame();
@@ -137,7 +154,7 @@ void Engine::RunStep() {
     Clock& clock = Time::Current();
     clock.inFixedStep = true;
     for (auto* s : systems_) s->PhysicsSync();
-    RunHook(&Component::OnPhysicsStep, "OnPhysicsStep");
+    RunHook(stepHooks_, &Component::OnPhysicsStep, "OnPhysicsStep");
     for (auto* s : systems_) s->PhysicsSync();
     for (auto* s : systems_) s->PhysicsSimulate();
     clock.inFixedStep = false;
@@ -156,11 +173,7 @@ void Engine::RunStarts() {
     std::erase_if(batch, [](const Ref<Component>& r) { return !r; });
     for (auto& r : batch) r->startQueued_ = false;
     std::sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        const Component* x = a.RawUnchecked();
-        const Component* y = b.RawUnchecked();
-        if (x->object_->sceneOrder_ != y->object_->sceneOrder_)
-            return x->object_->sceneOrder_ < y->object_->sceneOrder_;
-        return x->index_ < y->index_;
+        return InSceneOrder(a.RawUnchecked(), b.RawUnchecked());
     });
     for (auto& r : batch) {
         Component* c = r.get();
@@ -230,6 +243,13 @@ void Engine::ObjectsDeactivated(const std::vector<SceneObject*>& objects) {
     }
 }
 
+void Engine::ComponentJoined(Component& c) {
+    if (c.destroyed_) return;
+    if (c.frameHooks_ & kHookFrame) frameHooks_.joining.push_back(&c);
+    if (c.frameHooks_ & kHookPhysicsStep) stepHooks_.joining.push_back(&c);
+    if (c.frameHooks_ & kHookAfterFrame) afterHooks_.joining.push_back(&c);
+}
+
 void Engine::ComponentAttached(Component& c) {
     SceneObject& o = c.object();
     if (!o.activeInHierarchy_ || o.destroyed_ || o.destroying_) return;
@@ -287,6 +307,8 @@ void Engine::Adopt(ObjectTree tree) {
         order.push_back(o.get());
         objects_.push_back(std::move(o));
     }
+    for (SceneObject* o : order)
+        for (auto& c : o->components_) ComponentJoined(*c);
     for (SceneObject* o : order) {
         if (o->destroyed_ || o->destroying_ || !o->activeInHierarchy_) continue;
         for (auto* s : systems_) s->ActivationChanged(*o, true);
@@ -360,6 +382,11 @@ void Engine::SurviveSceneLoads(SceneObject* object) {
 void Engine::FreeDestroyed() {
     if (!hasDestroyed_) return;
     hasDestroyed_ = false;
+    auto gone = [](const Component* c) { return c->destroyed_; };
+    for (HookList* list : {&frameHooks_, &stepHooks_, &afterHooks_}) {
+        std::erase_if(list->members, gone);
+        std::erase_if(list->joining, gone);
+    }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
 }
 
