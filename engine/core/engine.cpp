@@ -292,7 +292,6 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
     objects_.push_back(std::move(owned));
     if (parent && parent->InWorld() && !parent->IsDestroyed()) {
         o->transform_.AttachRaw(&parent->transform_);
-        o->transform_.MarkWorldDirty();
         o->activeInHierarchy_ = parent->activeInHierarchy_;
     }
     return o;
