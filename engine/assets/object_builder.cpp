@@ -198,7 +198,7 @@ void ObjectBuilder::ReadComponent(const Json& j, SceneObject& o) {
         FieldCodec<bool>::Read(j["enabled"], enabled, ctx_);
         c->SetEnabled(enabled);
     }
-    Component* attached = o.Attach(std::move(c));
+    Component* attached = o.Attach(std::move(c), type->hooks);
     if (j.contains("fields")) {
         auto k = ctx_.Key("fields");
         type->info().ReadFields(attached, j["fields"], ctx_);
@@ -320,7 +320,7 @@ ObjectTree ObjectBuilder::Copy(const SceneObject& root, CopyContext& map) {
             }
             std::unique_ptr<Component> copy = type->create();
             copy->enabled_ = c->enabled_;
-            Component* attached = o->Attach(std::move(copy));
+            Component* attached = o->Attach(std::move(copy), type->hooks);
             map.map[c.get()] = attached;
             pairs.emplace_back(c.get(), attached);
         }

@@ -281,6 +281,7 @@ public:
         std::function<std::unique_ptr<Component>()> create;
         const TypeInfo& (*info)() = nullptr;
         bool (*isA)(const eng::Component&) = nullptr;  // of this type or derived
+        FrameHooks hooks = kAllFrameHooks;  // what `create` makes overrides; pass it to Attach
     };
     struct RecordType {
         std::string name;
@@ -307,7 +308,7 @@ private:
 template <class T> bool RegisterComponent(const char* name) {
     TypeRegistry::Instance().AddComponent(
         {name, typeid(T), [] { return std::unique_ptr<Component>(new T()); }, &TypeInfoOf<T>,
-         [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }});
+         [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, FrameHooksOf<T>()});
     return true;
 }
 template <class T> bool RegisterRecord(const char* name) {

@@ -1,8 +1,10 @@
 // Base of every behaviour attached to a scene object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -14,6 +16,15 @@ class SceneObject;
 class Transform;
 class Collider;
 struct Collision;
+
+// The per-frame hooks a component's type overrides. The frame visits a component only for the
+// hooks in its set, so types that implement none of them cost nothing per frame.
+using FrameHooks = uint8_t;
+inline constexpr FrameHooks kHookFrame = 1 << 0;
+inline constexpr FrameHooks kHookPhysicsStep = 1 << 1;
+inline constexpr FrameHooks kHookAfterFrame = 1 << 2;
+// What a component gets when its concrete type was not known where it was attached.
+inline constexpr FrameHooks kAllFrameHooks = kHookFrame | kHookPhysicsStep | kHookAfterFrame;
 
 class Component : public Handled {
 public:
@@ -72,6 +83,7 @@ private:
 
     SceneObject* object_ = nullptr;
     int index_ = 0;  // position in the object's component list
+    FrameHooks frameHooks_ = kAllFrameHooks;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
@@ -80,5 +92,18 @@ private:
     bool destroyed_ = false;
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
+
+// The hooks T overrides, itself or through a base between it and Component. Naming a hook that T
+// overrides non-publicly does not compile: reading it as "no override" would silently drop the
+// hook from the frame.
+template <class T> constexpr FrameHooks FrameHooksOf() {
+    static_assert(std::is_base_of_v<Component, T>);
+    using Hook = void (Component::*)();
+    FrameHooks hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), Hook>) hooks |= kHookFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), Hook>) hooks |= kHookPhysicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), Hook>) hooks |= kHookAfterFrame;
+    return hooks;
+}
 
 }  // namespace eng

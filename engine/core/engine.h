@@ -107,6 +107,9 @@ public:
     // ---- lifecycle plumbing used by objects and components ----
     void ObjectsActivated(const std::vector<SceneObject*>& objects);
     void ObjectsDeactivated(const std::vector<SceneObject*>& objects);
+    // A component of an object in this world (attached to it, or adopted with it) takes its
+    // place in the hook lists its type asks for.
+    void ComponentJoined(Component& c);
     void ComponentAttached(Component& c);
     void ComponentEnabledChanged(Component& c);
     void HierarchyChanged(SceneObject& object);
@@ -123,7 +126,17 @@ private:
     void QueueStart(Component& c);
     void RunStarts();
     void RunStep();
-    void RunHook(void (Component::*hook)(), const char* entry);
+    // The components whose type overrides one per-frame hook, in scene order (object, then
+    // component index). Ones that join during a walk wait in `joining` until the next walk, which
+    // could not have visited them anyway (they start only in the next start phase); destroyed ones
+    // are dropped in FreeDestroyed, never while a walk may hold the list.
+    struct HookList {
+        std::vector<Component*> members;
+        std::vector<Component*> joining;
+    };
+    void RunHook(HookList& list, void (Component::*hook)(), const char* entry);
+    static void MergeJoining(HookList& list);
+    static bool InSceneOrder(const Component* a, const Component* b);
     void RunDelayedDestroys();
     void FreeDestroyed();
     void ApplyPendingLoad();
@@ -135,6 +148,9 @@ private:
     SceneSource* sceneSource_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects_;  // ascending scene order
     std::vector<Ref<Component>> startQueue_;
+    HookList frameHooks_;
+    HookList stepHooks_;
+    HookList afterHooks_;
     struct DelayedDestroy {
         Ref<SceneObject> object;
         int64_t dueMicros;

@@ -74,17 +74,21 @@ void SceneObject::RecomputeActive() {
     else world_->ObjectsDeactivated(changed);
 }
 
-Component* SceneObject::Attach(std::unique_ptr<Component> component) {
+Component* SceneObject::Attach(std::unique_ptr<Component> component, FrameHooks hooks) {
     if (!component) return nullptr;
     Component* c = component.get();
     c->object_ = this;
     c->index_ = int(components_.size());
+    c->frameHooks_ = hooks;
     components_.push_back(std::move(component));
     if (destroyed_ || destroying_) {
         c->destroyed_ = true;
         return c;
     }
-    if (world_) world_->ComponentAttached(*c);
+    if (world_) {
+        world_->ComponentJoined(*c);
+        world_->ComponentAttached(*c);
+    }
     return c;
 }
 

@@ -70,9 +70,11 @@ public:
     // inside the call.
     template <class T, class... A> T* AddComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        return static_cast<T*>(Attach(std::make_unique<T>(std::forward<A>(args)...)));
+        return static_cast<T*>(Attach(std::make_unique<T>(std::forward<A>(args)...), FrameHooksOf<T>()));
     }
-    Component* Attach(std::unique_ptr<Component> component);
+    // `hooks` are the per-frame hooks the component's type overrides (FrameHooksOf); without
+    // them the frame offers it every hook.
+    Component* Attach(std::unique_ptr<Component> component, FrameHooks hooks = kAllFrameHooks);
 
 private:
     friend class Engine;

@@ -51,6 +51,9 @@ void Transform::AttachRaw(Transform* parent, int index) {
     if (!parent) return;
     if (index < 0 || index > int(parent->children_.size())) parent->children_.push_back(this);
     else parent->children_.insert(parent->children_.begin() + index, this);
+    // The world pose now follows the new parent; a clean subtree under a dirty parent would also
+    // be passed over by the parent's next move.
+    MarkWorldDirty();
 }
 
 void Transform::DetachRaw() {
@@ -103,7 +106,10 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 void Transform::MarkWorldDirty() {
     worldDirty_ = true;
     changeStamp_ = ++gStamp;
-    for (Transform* c : children_) c->MarkWorldDirty();
+    // A dirty child has not been read since its stamp last moved, and neither has anything below
+    // it, so their stamps already differ from whatever a reader holds.
+    for (Transform* c : children_)
+        if (!c->worldDirty_) c->MarkWorldDirty();
 }
 
 void Transform::UpdateWorld() const {

@@ -70,7 +70,12 @@ public:
     Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
 
     // Bumped whenever the world pose of this transform changes (own or an ancestor's write).
-    uint64_t ChangeStamp() const { return changeStamp_; }
+    // Reading it brings the world pose up to date: a move stops marking at a transform that is
+    // already dirty, which is only sound if nobody has seen that transform since it became so.
+    uint64_t ChangeStamp() const {
+        UpdateWorld();
+        return changeStamp_;
+    }
 
 private:
     friend class SceneObject;
@@ -78,7 +83,7 @@ private:
     friend class ObjectBuilder;
     void MarkWorldDirty();
     void UpdateWorld() const;
-    void AttachRaw(Transform* parent, int index = -1);  // no pose change
+    void AttachRaw(Transform* parent, int index = -1);  // keeps the local pose
     void DetachRaw();
 
     SceneObject* owner_;
@@ -89,6 +94,8 @@ private:
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
 
+    // A dirty transform has only dirty descendants; ChangeStamp and the world-pose readers clean
+    // a transform together with its ancestors, which keeps that true.
     mutable bool worldDirty_ = true;
     mutable Vec3 worldPosition_{};
     mutable Quat worldRotation_{};
