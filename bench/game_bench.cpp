@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <memory>
-#include <vector>
 
 #include "app/runtime.h"
 #include "bench/support/arena_run.h"

@@ -53,14 +53,15 @@ struct PhysicsRecord {
     bool placeholderShape = false;
     uint32_t layerBits = 0;
     uint32_t collideBits = 0;
-    const RigidBody* carrier = nullptr;  // the nearest body above this rec's body object
-    // Every body above the body object, nearest first, and the object of the topmost one (the
-    // body object itself when nothing carries it): recs of different families always meet.
+    // Every body above the body object, nearest first (the first is its carrier), and the object
+    // of the topmost one (the body object itself when nothing carries it): recs of different
+    // families always meet.
     std::vector<const RigidBody*> bodiesAbove;
     const SceneObject* familyRoot = nullptr;
     bool refilter = false;  // its broadphase pairs are checked again after a membership change
     std::unique_ptr<TargetMotion> motion;
 
+    const RigidBody* Carrier() const { return bodiesAbove.empty() ? nullptr : bodiesAbove.front(); }
     bool StaticLike() const { return kind == RecordKind::Static || (kind == RecordKind::Trigger && !body); }
     // A lone shape goes to Bullet without its compound, so Bullet's child index says nothing.
     Collider* Child(int index) const {

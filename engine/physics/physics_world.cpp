@@ -142,7 +142,7 @@ bool PhysicsWorld::PairAllowed(const PhysicsRecord& a, const PhysicsRecord& b) c
         };
         if (above(b, a.body) || above(a, b.body)) return false;
         // Nor do two bodies carried by the same body (the blocks of one stack).
-        if (a.carrier && a.carrier == b.carrier) return false;
+        if (a.Carrier() && a.Carrier() == b.Carrier()) return false;
     }
     return true;
 }
@@ -376,10 +376,9 @@ void PhysicsWorld::RebuildMembership() {
                     }
         }
         const bool moved = root != r.familyRoot || above != r.bodiesAbove;
-        r.carrier = above.empty() ? nullptr : above.front();
         r.familyRoot = root;
         if (moved) r.bodiesAbove = above;
-        if ((moved || r.refilter) && r.inWorld) {
+        if (moved && r.inWorld) {
             r.refilter = true;
             refilter.push_back(&r);
         }
