@@ -57,33 +57,13 @@ class AnimationClose final : public eng::EngineSystem {
 public:
     void AnimateFrame() override { TimerClose::Add(gAnimation); }
 };
-// Copies our world into the bare one just before our step and steps it there, so both step
-// from the same state while every shape they share is alive; the copy and the bare step are
-// left out of the frame.
-struct MirrorStep {
-    bench::BulletMirror* mirror = nullptr;
-    double seconds = 0;      // copy and bare step, taken out of the frame
-    double bareSeconds = 0;  // the bare step alone
-} gCapture;
-class CaptureBeforeStep final : public eng::EngineSystem {
-public:
-    void PhysicsSimulate() override {
-        auto* world = eng::PhysicsWorld::Current();
-        if (!gCapture.mirror || !world) return;
-        auto t0 = Clock::now();
-        gCapture.mirror->Capture(*world->Bullet());
-        auto t1 = Clock::now();
-        gCapture.mirror->Step(eng::kFixedStepMicros * 1e-6f);
-        auto t2 = Clock::now();
-        gCapture.seconds += std::chrono::duration<double>(t2 - t0).count();
-        gCapture.bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-};
+// The bare world steps just before ours; its copy and step are left out of the frame.
+bench::MirrorTimes gCapture;
 
 // A timer pair brackets physics and another the animator; nothing else runs between a pair's
 // orders (the pair's own cost is a few clock reads).
 void AddTimers(eng::Engine& e) {
-    e.AddSystem(std::make_unique<CaptureBeforeStep>(), app::SystemOrder::kPhysics - 2);
+    e.AddSystem(std::make_unique<bench::MirrorStepSystem>(gCapture), app::SystemOrder::kPhysics - 2);
     e.AddSystem(std::make_unique<TimerOpen>(), app::SystemOrder::kPhysics - 1);
     e.AddSystem(std::make_unique<TimerClose>(), app::SystemOrder::kPhysics + 1);
     e.AddSystem(std::make_unique<AnimationOpen>(), app::SystemOrder::kAnimation - 1);

@@ -5,6 +5,11 @@
 //                               (3,000 frames = 60 s of game time, 4,500 = a 90 s match);
 //                               counters: times faster than real time (load included) and
 //                               the run's peak resident memory (goals: 250x, about 25 MB)
+//   BM_HeadlessMatchBesideBare  the same run with a bare Bullet world of the same bodies
+//                               stepping beside ours every frame (bench/support/
+//                               bullet_mirror.h): bare_x_real_time is what Bullet's own step
+//                               alone allows, the ceiling for any engine on these bodies;
+//                               x_real_time is ours with the bare world's time taken out
 //   BM_ArenaGrowth_Characters   frame cost with 5, 10, 20 and 40 characters of 10 blocks
 //   BM_ArenaGrowth_Blocks       frame cost with 15 characters and 50 to 600 free blocks
 //                               dropped over the floor; per-character and per-block costs
@@ -13,7 +18,10 @@
 
 #include <chrono>
 
+#include "app/runtime.h"
 #include "bench/support/arena_run.h"
+#include "bench/support/bullet_mirror.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -49,6 +57,38 @@ void BM_HeadlessMatch(benchmark::State& state) {
     state.counters["standing_at_end"] = runs ? double(standing) / runs : 0;
 }
 BENCHMARK(BM_HeadlessMatch)->ArgName("frames")->Arg(3000)->Arg(4500)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HeadlessMatchBesideBare(benchmark::State& state) {
+    eng::Log::SetEnabled(false);
+    const int frames = int(state.range(0));
+    double ours = 0, bare = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        bench::MirrorTimes times;
+        auto t0 = Clock::now();
+        {
+            bench::ArenaRun run;
+            run.engine().AddSystem(std::make_unique<bench::MirrorStepSystem>(times), app::SystemOrder::kPhysics - 1);
+            bench::BulletMirror mirror;
+            times.mirror = &mirror;
+            if (!run.Load()) {
+                state.SkipWithError("the arena did not load");
+                return;
+            }
+            for (int i = 0; i < frames; ++i) run.Frame();
+            times.mirror = nullptr;
+        }
+        ours += std::chrono::duration<double>(Clock::now() - t0).count() - times.seconds;
+        bare += times.bareSeconds;
+        ++runs;
+    }
+    eng::Log::SetEnabled(true);
+    const double gameSeconds = double(frames + 102) * 0.02 * runs;
+    state.counters["x_real_time"] = ours > 0 ? gameSeconds / ours : 0;
+    state.counters["bare_x_real_time"] = bare > 0 ? gameSeconds / bare : 0;
+    state.counters["ours/bare"] = bare > 0 ? ours / bare : 0;
+}
+BENCHMARK(BM_HeadlessMatchBesideBare)->ArgName("frames")->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Frames after the stacks are built, reloaded every 150 frames so the crowd does not thin out.
 void Growth(benchmark::State& state, bench::ArenaScale scale, double per) {

@@ -1,6 +1,10 @@
 #include "bench/support/bullet_mirror.h"
 
+#include <chrono>
+
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics_world.h"
 #include "engine/core/transform.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_record.h"
@@ -148,6 +152,19 @@ void BulletMirror::CopyState(const btCollisionObject& from, Copy& to) {
     } else {
         dst->setMotionState(nullptr);
     }
+}
+
+void MirrorStepSystem::PhysicsSimulate() {
+    auto* world = eng::PhysicsWorld::Current();
+    if (!times_.mirror || !world) return;
+    using Clock = std::chrono::steady_clock;
+    auto t0 = Clock::now();
+    times_.mirror->Capture(*world->Bullet());
+    auto t1 = Clock::now();
+    times_.mirror->Step(eng::kFixedStepMicros * 1e-6f);
+    auto t2 = Clock::now();
+    times_.seconds += std::chrono::duration<double>(t2 - t0).count();
+    times_.bareSeconds += std::chrono::duration<double>(t2 - t1).count();
 }
 
 }  // namespace bench

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/engine_system.h"
+
 class btDiscreteDynamicsWorld;
 
 namespace bench {
@@ -53,6 +55,25 @@ private:
     std::unique_ptr<Filter> filter_;
     std::unordered_map<const btCollisionObject*, Copy> copies_;
     std::unordered_map<const void*, int> families_;  // family root object -> id
+};
+
+// What the mirror cost while it ran beside our world.
+struct MirrorTimes {
+    BulletMirror* mirror = nullptr;  // none: the system does nothing
+    double seconds = 0;              // copy and bare step, to be left out of our times
+    double bareSeconds = 0;          // the bare step alone
+};
+
+// Copies our world into the mirror and steps it there just before our own step, so both step
+// from the same state while every shape they share is alive. Add it to the engine just before
+// the physics system.
+class MirrorStepSystem final : public eng::EngineSystem {
+public:
+    explicit MirrorStepSystem(MirrorTimes& times) : times_(times) {}
+    void PhysicsSimulate() override;
+
+private:
+    MirrorTimes& times_;
 };
 
 }  // namespace bench

@@ -72,8 +72,17 @@ void AnimatorSystem::ActivationChanged(SceneObject& object, bool active) {
         if (auto* a = dynamic_cast<Animator*>(c.get())) a->Forget();
 }
 
-void AnimatorSystem::HierarchyChanged(SceneObject&) {
-    for (Animator* a : animators_) a->Rebind();
+// Track paths name objects below the animator's own, so a move can change what they name only
+// for animators above the place the object left or the place it went to. A stack of blocks
+// changing hands leaves every other character's animator bound as it was.
+void AnimatorSystem::HierarchyChanged(SceneObject& object, Transform* formerParent) {
+    auto rebindAbove = [](Transform* t) {
+        for (; t; t = t->Parent())
+            for (const auto& c : t->object().Components())
+                if (auto* a = dynamic_cast<Animator*>(c.get())) a->Rebind();
+    };
+    rebindAbove(formerParent);
+    rebindAbove(object.transform().Parent());
 }
 
 }  // namespace eng

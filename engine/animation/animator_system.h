@@ -21,7 +21,7 @@ public:
 
     void AnimateFrame() override;
     void ActivationChanged(SceneObject& object, bool active) override;
-    void HierarchyChanged(SceneObject& object) override;
+    void HierarchyChanged(SceneObject& object, Transform* formerParent) override;
 
     void Add(Animator* a);
     void Remove(Animator* a);

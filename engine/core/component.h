@@ -17,14 +17,20 @@ class Transform;
 class Collider;
 struct Collision;
 
-// The per-frame hooks a component's type overrides. The frame visits a component only for the
-// hooks in its set, so types that implement none of them cost nothing per frame.
+// The per-frame and contact hooks a component's type overrides. The frame visits a component
+// only for the hooks in its set, and contacts reach only components that listen, so types that
+// implement none of them cost nothing per frame or per touching pair.
 using FrameHooks = uint8_t;
 inline constexpr FrameHooks kHookFrame = 1 << 0;
 inline constexpr FrameHooks kHookPhysicsStep = 1 << 1;
 inline constexpr FrameHooks kHookAfterFrame = 1 << 2;
+inline constexpr FrameHooks kHookCollisionBegin = 1 << 3;
+inline constexpr FrameHooks kHookCollisionStay = 1 << 4;
+inline constexpr FrameHooks kHookCollisionEnd = 1 << 5;
+inline constexpr FrameHooks kHookTriggerEnter = 1 << 6;
 // What a component gets when its concrete type was not known where it was attached.
-inline constexpr FrameHooks kAllFrameHooks = kHookFrame | kHookPhysicsStep | kHookAfterFrame;
+inline constexpr FrameHooks kAllFrameHooks = kHookFrame | kHookPhysicsStep | kHookAfterFrame | kHookCollisionBegin |
+                                             kHookCollisionStay | kHookCollisionEnd | kHookTriggerEnter;
 
 class Component : public Handled {
 public:
@@ -42,6 +48,8 @@ public:
     bool IsStarted() const { return started_; }
     // Position in the object's component list.
     int Index() const { return index_; }
+    // Whether the component's type overrides the hook (see FrameHooksOf).
+    bool HasHook(FrameHooks hook) const { return (frameHooks_ & hook) != 0; }
 
     // The type's registered name, or its C++ name.
     std::string TypeName() const;
@@ -103,6 +111,11 @@ template <class T> constexpr FrameHooks FrameHooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), Hook>) hooks |= kHookFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), Hook>) hooks |= kHookPhysicsStep;
     if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), Hook>) hooks |= kHookAfterFrame;
+    using ContactHook = void (Component::*)(const Collision&);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionBegin), ContactHook>) hooks |= kHookCollisionBegin;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay), ContactHook>) hooks |= kHookCollisionStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnd), ContactHook>) hooks |= kHookCollisionEnd;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>) hooks |= kHookTriggerEnter;
     return hooks;
 }
 

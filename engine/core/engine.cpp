@@ -290,8 +290,8 @@ void Engine::ComponentEnabledChanged(Component& c) {
     }
 }
 
-void Engine::HierarchyChanged(SceneObject& object) {
-    for (auto* s : systems_) s->HierarchyChanged(object);
+void Engine::HierarchyChanged(SceneObject& object, Transform* formerParent) {
+    for (auto* s : systems_) s->HierarchyChanged(object, formerParent);
 }
 
 // ---------------------------------------------------------------- objects

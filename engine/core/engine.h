@@ -112,7 +112,7 @@ public:
     void ComponentJoined(Component& c);
     void ComponentAttached(Component& c);
     void ComponentEnabledChanged(Component& c);
-    void HierarchyChanged(SceneObject& object);
+    void HierarchyChanged(SceneObject& object, Transform* formerParent);
     uint64_t NextStamp() { return ++stamp_; }
 
     // Runs a hook of a component, catching and logging what escapes it.

@@ -8,6 +8,7 @@ namespace eng {
 
 class Engine;
 class SceneObject;
+class Transform;
 
 class EngineSystem {
 public:
@@ -24,7 +25,8 @@ public:
     // (object, true) comes before that object's OnEnable hooks; (object, false) after its
     // OnDisable hooks.
     virtual void ActivationChanged(SceneObject&, bool /*active*/) {}
-    virtual void HierarchyChanged(SceneObject&) {}
+    // After a reparent; formerParent is where the object was (null at the root).
+    virtual void HierarchyChanged(SceneObject& /*object*/, Transform* /*formerParent*/) {}
     virtual void ObjectDestroyed(SceneObject&) {}
     virtual void Pause() {}                  // focus lost: flush what must be flushed
     virtual void Quit() {}                   // after OnQuit and teardown

@@ -83,6 +83,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Vec3 wp = Position();
     Quat wr = Rotation();
     Vec3 ws = LossyScale();
+    Transform* former = parent_;
     DetachRaw();
     AttachRaw(parent);
     if (keepWorld) {
@@ -100,7 +101,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     }
     MarkWorldDirty();
     self.RecomputeActive();
-    if (Engine* world = self.World()) world->HierarchyChanged(self);
+    if (Engine* world = self.World()) world->HierarchyChanged(self, former);
 }
 
 void Transform::MarkWorldDirty() {

@@ -16,6 +16,15 @@ namespace {
 
 using HookFn = void (Component::*)(const Collision&);
 
+FrameHooks HookBitOf(ContactPhase phase) {
+    switch (phase) {
+        case ContactPhase::Begin: return kHookCollisionBegin;
+        case ContactPhase::Stay: return kHookCollisionStay;
+        case ContactPhase::End: return kHookCollisionEnd;
+    }
+    return kHookCollisionEnd;
+}
+
 HookFn HookOf(ContactPhase phase) {
     switch (phase) {
         case ContactPhase::Begin: return &Component::OnCollisionBegin;
@@ -35,9 +44,10 @@ const char* HookName(ContactPhase phase) {
 }
 
 // Calls a contact hook on the enabled components of the receiver's body object and then, if
-// different, of the collider's own object, re-checking each receiver before the call.
+// different, of the collider's own object, re-checking each receiver before the call. Components
+// whose type does not override the hook are passed over.
 template <class Fn>
-void DeliverTo(const Ref<SceneObject>& bodyObj, const Ref<Collider>& collider, Fn&& call) {
+void DeliverTo(const Ref<SceneObject>& bodyObj, const Ref<Collider>& collider, FrameHooks hook, Fn&& call) {
     SceneObject* objs[2] = {bodyObj.get(), nullptr};
     if (Collider* c = collider.get()) {
         if (&c->object() != objs[0]) objs[1] = &c->object();
@@ -52,7 +62,7 @@ void DeliverTo(const Ref<SceneObject>& bodyObj, const Ref<Collider>& collider, F
         for (size_t i = 0; i < o->Components().size(); ++i) {
             if (!keep || !o->ActiveInHierarchy()) break;
             Component* comp = o->Components()[i].get();
-            if (!comp->IsAlive() || !comp->Enabled() || !comp->IsCreated()) continue;
+            if (!comp->HasHook(hook) || !comp->IsAlive() || !comp->Enabled() || !comp->IsCreated()) continue;
             call(*comp);
         }
     }
@@ -86,6 +96,7 @@ void DeliverContacts(const ContactTracker& tracker) {
         const ContactPair& p = *e.pair;
         const HookFn hook = HookOf(e.phase);
         const char* entry = HookName(e.phase);
+        const FrameHooks bit = HookBitOf(e.phase);
         std::span<const ContactPoint> forA, forB;
         if (e.phase != ContactPhase::End) {
             flipped = p.points;
@@ -109,7 +120,7 @@ void DeliverContacts(const ContactTracker& tracker) {
             col.otherBody = side == 0 ? pick(p.bodyB) : pick(p.bodyA);
             col.contacts = side == 0 ? forA : forB;
             if (!self) continue;
-            DeliverTo(side == 0 ? p.bodyObjA : p.bodyObjB, self,
+            DeliverTo(side == 0 ? p.bodyObjA : p.bodyObjB, self, bit,
                       [&](Component& c) { InvokeContact(c, hook, col, entry); });
         }
     }
@@ -120,7 +131,7 @@ void DeliverContacts(const ContactTracker& tracker) {
             bool solidSide = (k == 0) == solidFirst;
             Collider* other = solidSide ? t->trigger.get() : t->solid.get();
             if (!other || !(solidSide ? t->solid : t->trigger)) continue;
-            DeliverTo(solidSide ? t->solidBodyObj : t->triggerBodyObj, solidSide ? t->solid : t->trigger,
+            DeliverTo(solidSide ? t->solidBodyObj : t->triggerBodyObj, solidSide ? t->solid : t->trigger, kHookTriggerEnter,
                       [&](Component& c) {
                           if (Collider* o = solidSide ? t->trigger.get() : t->solid.get()) InvokeTrigger(c, *o);
                       });

@@ -76,6 +76,24 @@ public:
     void EndStep();
 
 private:
+    // A pair as one manifold reports it, before this step's manifolds are merged; its handles
+    // are made only for a pair that is new or whose sides changed.
+    struct Touch {
+        uint64_t a = 0, b = 0;
+        ContactSide sa, sb;
+        bool asleep = false;
+        uint32_t points = 0;  // how many of points_ are its own
+    };
+    struct TouchPoint {
+        uint32_t touch;
+        ContactPoint point;
+    };
+    static void Adopt(ContactPair& pair, const Touch& touch);
+
+    std::vector<Touch> touches_;
+    std::vector<TouchPoint> points_;
+    std::vector<uint32_t> order_, firstPoint_;
+    std::vector<ContactPoint> grouped_;
     std::vector<ContactPair> pairs_, now_;
     std::vector<TriggerPair> triggers_, trig_;
     size_t firstPairOfManifold_ = 0, firstTriggerOfManifold_ = 0;

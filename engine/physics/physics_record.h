@@ -33,6 +33,7 @@ struct PhysicsRecord {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<Collider*> children;  // index = compound child index; null once gone
+    std::vector<Collider*> wanted;    // a membership rebuild's scratch: the children it finds
     struct ChildPose {
         Vec3 position;
         Quat rotation;

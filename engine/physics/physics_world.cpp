@@ -202,7 +202,7 @@ void PhysicsWorld::BodyChanged(RigidBody* b) {
 
 // Which body a collider belongs to, and what carries a body, change only for the colliders
 // and bodies under the moved object: a crown or a label changing hands leaves the world alone.
-void PhysicsWorld::HierarchyChanged(SceneObject& object) {
+void PhysicsWorld::HierarchyChanged(SceneObject& object, Transform*) {
     if (membershipDirty_) return;
     std::vector<const SceneObject*> stack{&object};
     while (!stack.empty()) {
@@ -240,14 +240,28 @@ void PhysicsWorld::RemoveRec(PhysicsRecord* r) {
                 recs_.end());
 }
 
-RigidBody* PhysicsWorld::BodyFor(const Collider* c) const {
-    for (const Transform* t = &c->object().transform(); t; t = t->Parent()) {
-        for (const auto& comp : t->object().Components()) {
-            auto* b = dynamic_cast<RigidBody*>(comp.get());
-            if (b && bodyRec_.count(b)) return b;
+// The nearest registered body at or above an object. `known` starts with every body's object,
+// so an object missing from it has no body; one rebuild asks this for every collider and every
+// body's ancestors, and the answers found on the way are kept: a stack shares its carrier's.
+void PhysicsWorld::StartBodyLookup(BodyLookup& known) const {
+    known.clear();
+    for (RigidBody* b : bodies_)
+        if (bodyRec_.count(b)) known.emplace(&b->object(), b);
+}
+
+RigidBody* PhysicsWorld::BodyAtOrAbove(const SceneObject* object, BodyLookup& known) const {
+    walked_.clear();
+    RigidBody* found = nullptr;
+    for (const Transform* t = object ? &object->transform() : nullptr; t; t = t->Parent()) {
+        const SceneObject* o = &t->object();
+        if (auto it = known.find(o); it != known.end()) {
+            found = it->second;
+            break;
         }
+        walked_.push_back(o);
     }
-    return nullptr;
+    for (const SceneObject* o : walked_) known.emplace(o, found);
+    return found;
 }
 
 // Puts the Bullet object at the object's pose (teleport keeps a dynamic body's velocity).
@@ -286,9 +300,11 @@ void PhysicsWorld::RebuildMembership() {
         b->rebuild_ = true;
     }
     std::sort(colliders_.begin(), colliders_.end(), [](const Collider* a, const Collider* b) { return a->id_ < b->id_; });
-    std::unordered_map<PhysicsRecord*, std::vector<Collider*>> wanted;
+    for (auto& owned : recs_) owned->wanted.clear();
+    BodyLookup& known = known_;
+    StartBodyLookup(known);
     for (Collider* c : colliders_) {
-        RigidBody* b = BodyFor(c);
+        RigidBody* b = BodyAtOrAbove(&c->object(), known);
         c->attachedBody_ = b;
         auto it = colliderRec_.find(c);
         PhysicsRecord* current = it == colliderRec_.end() ? nullptr : it->second;
@@ -323,14 +339,14 @@ void PhysicsWorld::RebuildMembership() {
                 }
             }
             colliderRec_[c] = br;
-            wanted[br].push_back(c);
+            br->wanted.push_back(c);
         }
     }
     // Bodies re-enter Bullet in registration order: Bullet's results depend on the order of its
     // objects, and the order of a map keyed by addresses would change with the heap.
     for (RigidBody* b : bodies_) {
         PhysicsRecord* r = bodyRec_[b];
-        auto& want = wanted[r];
+        auto& want = r->wanted;
         bool same = want.size() == r->children.size() && std::equal(want.begin(), want.end(), r->children.begin());
         if (same && !b->rebuild_ && r->inWorld) continue;
         bool wasIn = r->inWorld;
@@ -368,12 +384,13 @@ void PhysicsWorld::RebuildMembership() {
         above.clear();
         const SceneObject* root = r.bodyObject;
         if (r.bodyObject) {
-            for (const Transform* t = r.bodyObject->transform().Parent(); t; t = t->Parent())
-                for (const auto& comp : t->object().Components())
-                    if (auto* body = dynamic_cast<const RigidBody*>(comp.get()); body && bodyRec_.count(body)) {
-                        above.push_back(body);
-                        root = &t->object();
-                    }
+            for (const Transform* t = r.bodyObject->transform().Parent(); t;) {
+                const RigidBody* body = BodyAtOrAbove(&t->object(), known);
+                if (!body) break;
+                above.push_back(body);
+                root = &body->object();
+                t = root->transform().Parent();
+            }
         }
         const bool moved = root != r.familyRoot || above != r.bodiesAbove;
         r.familyRoot = root;

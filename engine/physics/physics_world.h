@@ -47,7 +47,7 @@ public:
     // Frame phases.
     void PhysicsSync() override;
     void PhysicsSimulate() override;
-    void HierarchyChanged(SceneObject& object) override;
+    void HierarchyChanged(SceneObject& object, Transform* formerParent) override;
 
     // Components join and leave as they become enabled-and-active or stop being so.
     void Register(Collider* c);
@@ -87,7 +87,9 @@ private:
     void RemoveRec(PhysicsRecord* r);
     void PlaceFromObject(PhysicsRecord& r, bool teleport);
     void PlaceAt(PhysicsRecord& r, const btTransform& pose, bool teleport);
-    RigidBody* BodyFor(const Collider* c) const;
+    using BodyLookup = std::unordered_map<const SceneObject*, RigidBody*>;
+    void StartBodyLookup(BodyLookup& known) const;
+    RigidBody* BodyAtOrAbove(const SceneObject* object, BodyLookup& known) const;
 
     class Dispatcher;
     class Filter;
@@ -111,6 +113,8 @@ private:
     std::vector<Collider*> colliders_;  // registered
     std::vector<RigidBody*> bodies_;    // registered
     bool membershipDirty_ = true;
+    mutable std::vector<const SceneObject*> walked_;  // BodyAtOrAbove's scratch
+    BodyLookup known_;                                // RebuildMembership's, kept for its buckets
     bool aabbsStale_ = false;
     uint64_t nextColliderId_ = 1;
     int64_t steps_ = 0;

@@ -759,6 +759,35 @@ TEST_F(AnimTest, SamplingMissingTrackPathIsWarnedOnceAndIgnored) {
     EXPECT_EQ(log.Count(eng::LogLevel::Warning), 1);
 }
 
+// Paths are resolved again when an object moves into, out of or deep inside an animator's
+// subtree, whichever animator the move leaves or reaches.
+TEST_F(AnimTest, SamplingFollowsObjectsMovedIntoOrOutOfTheAnimatedSubtree) {
+    auto ctrl = Load(R"({ "states": [ { "name": "S", "loop": true, "clip": { "length": 1, "tracks": [
+        { "path": "Body/Leg", "property": "position", "keys": [ { "time": 0, "value": [0, 0, 0] }, { "time": 1, "value": [4, 0, 0] } ] } ] } } ] })");
+    Rig a = MakeRig("A", ctrl);
+    Rig b = MakeRig("B", ctrl);
+    SceneObject* legA = a.Find("Body/Leg");
+    a.anim->Update(0.25f);
+    ASSERT_EQ(legA->transform().LocalPosition(), Vec3(1, 0, 0));
+
+    legA->transform().SetParent(nullptr, false);  // out of A
+    SceneObject* spare = world.engine.CreateObject("Leg");
+    spare->transform().SetParent(&a.Find("Body")->transform(), false);  // deep into A
+    a.anim->Update(0.25f);
+    EXPECT_EQ(legA->transform().LocalPosition(), Vec3(1, 0, 0)) << "a leg taken away is no longer driven";
+    EXPECT_EQ(spare->transform().LocalPosition(), Vec3(2, 0, 0)) << "the leg put in its place is";
+
+    // B's body goes to A's side: B loses its leg track, and nothing else of A changes.
+    SceneObject* bodyB = b.Find("Body");
+    SceneObject* legB = b.Find("Body/Leg");
+    b.anim->Update(0.25f);
+    bodyB->transform().SetParent(&world.engine.CreateObject("Shelf")->transform(), false);
+    b.anim->Update(0.25f);
+    a.anim->Update(0.25f);
+    EXPECT_EQ(legB->transform().LocalPosition(), Vec3(1, 0, 0));
+    EXPECT_EQ(spare->transform().LocalPosition(), Vec3(3, 0, 0));
+}
+
 // ---------------------------------------------------------------- loading
 
 TEST_F(AnimTest, LoadingMalformedControllersNameFileJsonPathAndWhatWasExpected) {

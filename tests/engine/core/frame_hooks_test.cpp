@@ -52,6 +52,13 @@ class HooksStepAndAfter : public HooksStepOnly {
 public:
     void OnAfterFrame() override { Journal().push_back(label + ".After"); }
 };
+// Listens to some contacts only; the derived type inherits that.
+class HooksContacts : public eng::Component {
+public:
+    void OnCollisionStay(const eng::Collision&) override {}
+    void OnTriggerEnter(eng::Collider&) override {}
+};
+class HooksContactsDerived : public HooksContacts {};
 
 ENG_COMPONENT(HooksFrameOnly);
 ENG_COMPONENT(HooksAfterDerived);
@@ -243,6 +250,7 @@ TEST_F(FrameHooks, ChangesMadeInsideAWalkGiveEachComponentTheHooksOfTheFrameOrde
 }
 
 TEST_F(FrameHooks, ATypeGetsTheHooksItOrABaseOverrides) {
+    constexpr eng::FrameHooks kFrameWalks = eng::kHookFrame | eng::kHookPhysicsStep | eng::kHookAfterFrame;
     struct Case {
         const char* type;
         eng::FrameHooks found;
@@ -256,8 +264,10 @@ TEST_F(FrameHooks, ATypeGetsTheHooksItOrABaseOverrides) {
         {"HooksAfterOnly", eng::FrameHooksOf<HooksAfterOnly>(), eng::kHookAfterFrame},
         {"HooksAfterDerived", eng::FrameHooksOf<HooksAfterDerived>(), eng::kHookAfterFrame},
         {"HooksStepAndAfter", eng::FrameHooksOf<HooksStepAndAfter>(), eng::kHookPhysicsStep | eng::kHookAfterFrame},
-        {"Recorder", eng::FrameHooksOf<Recorder>(), eng::kAllFrameHooks},
-        {"Named", eng::FrameHooksOf<Named>(), eng::kAllFrameHooks},
+        {"Recorder", eng::FrameHooksOf<Recorder>(), kFrameWalks},
+        {"Named", eng::FrameHooksOf<Named>(), kFrameWalks},
+        {"HooksContacts", eng::FrameHooksOf<HooksContacts>(), eng::kHookCollisionStay | eng::kHookTriggerEnter},
+        {"HooksContactsDerived", eng::FrameHooksOf<HooksContactsDerived>(), eng::kHookCollisionStay | eng::kHookTriggerEnter},
     };
     for (const Case& c : cases) EXPECT_EQ(int(c.found), int(c.expected)) << c.type;
     // Components made from data by type name carry the same sets.
@@ -265,7 +275,7 @@ TEST_F(FrameHooks, ATypeGetsTheHooksItOrABaseOverrides) {
     EXPECT_EQ(int(registry.Component("HooksFrameOnly")->hooks), int(eng::kHookFrame));
     EXPECT_EQ(int(registry.Component("HooksAfterDerived")->hooks), int(eng::kHookAfterFrame));
     EXPECT_EQ(int(registry.Component("HooksNone")->hooks), 0);
-    EXPECT_EQ(int(registry.Component("Recorder")->hooks), int(eng::kAllFrameHooks));
+    EXPECT_EQ(int(registry.Component("Recorder")->hooks), int(kFrameWalks));
 }
 
 TEST_F(FrameHooks, SingleHookTypesAreVisitedForTheirHookInSceneOrder) {
