@@ -59,7 +59,7 @@ bool ArenaRun::Load() {
     eng::Engine& e = engine();
     game::GameSettings::ForgetInstance();
     eng::Random::Seed(7);
-    if (!e.LoadSceneNow("Arena")) return false;
+    if (!e.LoadSceneNow("Level01_ARENA")) return false;
     for (auto* b : e.FindAll<game::BotCharacter>()) e.Destroy(&b->object());
     // The bench reloads on its own schedule: no restart after the player's fall.
     for (auto* f : e.FindAll<game::FreePlay>()) e.Destroy(&f->object());

@@ -35,7 +35,7 @@ protected:
     ArenaRender() { game::GameSettings::ForgetInstance(); }
     ~ArenaRender() override { game::GameSettings::ForgetInstance(); }
     void SetUp() override {
-        ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
+        ASSERT_TRUE(world.engine.LoadSceneNow("Level01_ARENA"));
         // Full size only when the frames are kept: the software renderer is slow at it.
         if (!win.Open(world.engine, keep ? 540 : 270, keep ? 960 : 480)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
         run(2);

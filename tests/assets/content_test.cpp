@@ -38,6 +38,8 @@
 #include "game/character_parts/touch_handler.h"
 #include "game/character_parts/user_character.h"
 #include "game/character_parts/user_character_input.h"
+#include "platform/prefs/pref_store.h"
+#include "support/temp_dir.h"
 #include "game/character_parts/user_character_kick.h"
 #include "game/character_parts/victim_added_animation.h"
 #include "game/characters/bot_character.h"
@@ -103,10 +105,17 @@ struct Counter {
 class GameContent : public ::testing::Test {
 protected:
     GameContent() { game::GameSettings::ForgetInstance(); }
-    ~GameContent() override { game::GameSettings::ForgetInstance(); }
+    ~GameContent() override {
+        eng::Prefs::Install(nullptr);
+        game::GameSettings::ForgetInstance();
+    }
 
     void SetUp() override {
-        ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
+        // The arena with its water: the sky's fog has a test of its own.
+        prefs = eng::PrefStore::Open(data.Path(), "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=");
+        eng::Prefs::Install(prefs.get());
+        prefs->SetString("ENV", "water");
+        ASSERT_TRUE(world.engine.LoadSceneNow("Level01_ARENA"));
         // The scene as laid out, everyone standing: the free play that lets the player run
         // from the first frame is played in its own test.
         auto freePlay = world.engine.FindAll<game::FreePlay>();
@@ -138,6 +147,8 @@ protected:
         return world.RunUntil([&] { return a->IsInState(state); }, frames);
     }
 
+    test::TempDir data;
+    std::unique_ptr<eng::PrefStore> prefs;
     test::LogCapture log;  // before the world, so that the load's lines are captured
     test::World world{ARENA_SOURCE_ASSETS, double(eng::Time::FixedDelta())};
     std::vector<game::Character*> characters;
@@ -775,6 +786,27 @@ TEST_F(GameContent, FloorHolesEdgesAndWater) {
     water[0]->WorldBounds(wa, wb);
     EXPECT_LT(wb.y, -1.5f) << "the water lies below the falls";
     EXPECT_TRUE(wa.x < lo.x - 5 && wb.x > hi.x + 5 && wa.z < lo.z - 5 && wb.z > hi.z + 5) << "and all around";
+}
+
+// In the sky the arena floats over a fog that takes the water's place: the same fall volume
+// below the falls and all around, tagged for the fall state's fog rules, and no water at all.
+TEST_F(GameContent, InTheSkyTheFogTakesTheWatersPlace) {
+    prefs->SetString("ENV", "sky");
+    ASSERT_TRUE(world.engine.LoadSceneNow("Level01_ARENA"));
+    world.RunFrames(2);
+    EXPECT_TRUE(TaggedColliders("Water").empty());
+    auto fog = TaggedColliders("Fog");
+    ASSERT_EQ(fog.size(), 1u);
+    EXPECT_TRUE(fog[0]->isTrigger);
+    Vec3 a, b;
+    fog[0]->WorldBounds(a, b);
+    EXPECT_LT(b.y, -1.5f) << "the fog lies below the falls";
+    EXPECT_TRUE(a.x < -20 && b.x > 20 && a.z < -20 && b.z > 20) << "and all around";
+    bool cloudy = false;
+    for (auto* r : All<eng::MeshRenderer>())
+        if (r->object().transform().IsChildOf(fog[0]->object().transform())) cloudy = true;
+    EXPECT_TRUE(cloudy) << "the fog is seen, not only felt";
+    EXPECT_EQ(prefs->GetString("ENV", "?"), "sky");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
     ~GameArenaPlay() override { game::GameSettings::ForgetInstance(); }
 
     void SetUp() override {
-        ASSERT_TRUE(world.engine.LoadSceneNow("Arena"));
+        ASSERT_TRUE(world.engine.LoadSceneNow("Level01_ARENA"));
         world.RunFrames(2);
         ASSERT_NE(play.FindPlayer(), nullptr);
         player = play.player;

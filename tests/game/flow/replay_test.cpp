@@ -84,7 +84,7 @@ Trace Play(const std::vector<eng::InputSystem::Scripted>& script, std::vector<en
     if (recorded)
         input->SetRecorder([recorded](int64_t frame, const eng::RawInput& e) { recorded->push_back({frame, e}); });
     input->SetScript(script);
-    EXPECT_TRUE(world.engine.LoadSceneNow("Arena"));
+    EXPECT_TRUE(world.engine.LoadSceneNow("Level01_ARENA"));
     Trace t;
     std::vector<eng::Ref<game::Character>> seenOut;
     for (int i = 0; i < kFrames; ++i) {
