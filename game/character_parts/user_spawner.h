@@ -9,12 +9,11 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
+#include "game/character_parts/user_character.h"
+#include "game/flow/level_selector.h"
+#include "game/flow/profile.h"
 
 namespace game {
-
-class LevelSelector;
-class Profile;
-class UserCharacter;
 
 class UserSpawner : public eng::Component {
 public:

@@ -14,10 +14,9 @@
 #include "engine/core/scene_object.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
+#include "game/flow/profile.h"
 
 namespace game {
-
-class Profile;
 
 struct EnvironmentMaterialSettings {
     int materialIndex = 0;  // the slot to replace

@@ -18,11 +18,10 @@
 #include "engine/assets/reflect.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "game/flow/profile.h"
 #include "platform/services/app_stats.h"
 
 namespace game {
-
-class Profile;
 
 class LevelSelector : public eng::Component {
 public:

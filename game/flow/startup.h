@@ -6,10 +6,9 @@
 #include "engine/assets/reflect.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "game/flow/level_selector.h"
 
 namespace game {
-
-class LevelSelector;
 
 class Startup : public eng::Component {
 public:

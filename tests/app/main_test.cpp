@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,28 +83,31 @@ std::string ReadAll(const std::string& path) {
 TEST(AppBoot, TheBootSceneLoadsTheFirstLevelAndASecondRunGoesOnFromTheSavedProfile) {
     test::TempDir dir;
     const std::string data = dir / "data";
-    const std::string start =
-        R"({"svc":"stats","op":"event","name":"level_start","params":[["level_number","0"],)"
-        R"(["level_name","Level01_ARENA"],["level_count","0"]]})";
-    const std::string flush = R"({"svc":"stats","op":"flush"})";
+    const std::string flush = R"("svc":"stats","op":"flush"})";
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const AppRun r = RunApp("--headless --frames 300 --log-force --data-dir '" + data + "'", dir / "home");
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("last scene 'Level01_ARENA'"), std::string::npos) << r.output;
-        const std::string record = ReadAll(data + "/services.jsonl");
-        EXPECT_EQ(Count(record, start), run) << record;
-        const size_t at = record.rfind(start);
-        ASSERT_NE(at, std::string::npos);
-        const size_t flushed = record.rfind(flush, at);
-        ASSERT_NE(flushed, std::string::npos) << "a flush comes before the start";
-        EXPECT_EQ(record.substr(flushed + flush.size(), at - flushed - flush.size()), "\n") << "right before it";
+        std::vector<std::string> lines;
+        std::istringstream record(ReadAll(data + "/services.jsonl"));
+        for (std::string line; std::getline(record, line);) lines.push_back(line);
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find("level_start") != std::string::npos) starts.push_back(i);
+        ASSERT_EQ(starts.size(), size_t(run)) << "one start per run";
+        // The second run reads what the first left, here three wins counted in between.
+        const std::string start = R"("svc":"stats","op":"event","name":"level_start","params":[["level_number","0"],)"
+                                  R"(["level_name","Level01_ARENA"],["level_count",")" +
+                                  std::string(run == 1 ? "0" : "3") + R"("]]})";
+        const size_t i = starts.back();
+        EXPECT_NE(lines[i].find(start), std::string::npos) << lines[i];
+        ASSERT_GT(i, 0u);
+        EXPECT_NE(lines[i - 1].find(flush), std::string::npos) << "a flush right before the start: " << lines[i - 1];
         // The packaged key of the app's settings reads its store.
         auto store = eng::PrefStore::Open(data, "c3RhY2stYXJlbmEgcHJlZnMgdGFnIGtleSAyMDI2IC0gbm90IGEgc2VjcmV0IQ==");
         EXPECT_EQ(store->GetString("ENV", "?"), "sky");
-        EXPECT_EQ(store->GetInt("CUR_LEVEL", -1), 0);
-        if (run == 1) store->SetString("NAME", "Saved Between Runs");
-        else EXPECT_EQ(store->GetString("NAME", "?"), "Saved Between Runs");
+        if (run == 1) store->SetInt("COMP_LEVELS", 3);
     }
 }
 
