@@ -5,7 +5,7 @@
 namespace eng {
 
 namespace {
-// Maps of named values: {"_EmissionColor": [1, 0, 0, 1]} and {"_Arc1": 0.5}.
+// Maps of named values: {"_EmissionColor": [1, 0, 0, 1]} and {"_Arc1": 180}.
 template <class V>
 void ReadMap(const Json& j, std::map<std::string, V>& out, ReadContext& c) {
     if (!j.is_object()) c.Expected("object", j);

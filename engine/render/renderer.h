@@ -59,8 +59,8 @@ public:
 };
 
 // A sprite on a quad: the material's texture (or colour), sized in world units. With the
-// "Sprite" shader a float "_Arc1" in [0, 1] shows only that share of the circle, clockwise
-// from the top.
+// "Sprite" shader a float "_Arc1", an angle in degrees, shows only that much of the circle,
+// clockwise from the top: 360 (the default) or more the whole circle, 0 or less nothing.
 class SpriteRenderer : public Renderer {
 public:
     Vec2 size{1, 1};

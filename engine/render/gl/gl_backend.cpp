@@ -116,11 +116,13 @@ void main() {
     // Only this variant may discard: discarding anywhere turns off early depth rejection.
 #if MODE == 3
     {
-        // Arc fill: keep the share uArc of the circle, clockwise from the top.
+        // Arc fill: keep uArc degrees of the circle, clockwise from the top. The ends are
+        // decided on uArc alone: rounding near the top and the undefined angle at the very
+        // centre must neither open a full circle nor leave a dot in an empty one.
         vec2 d = vUv - vec2(0.5);
-        float a = atan(d.x, d.y);
-        if (a < 0.0) a += 6.2831853;
-        if (a > uArc * 6.2831853) discard;
+        float a = degrees(atan(d.x, d.y));
+        if (a < 0.0) a += 360.0;
+        if (uArc <= 0.0 || (uArc < 360.0 && a >= uArc)) discard;
     }
 #endif
     if (base.a <= 0.003) discard;
@@ -644,7 +646,7 @@ void GlBackend::DrawItems(const FrameData& f, const std::vector<DrawItem>& items
                 k.emission[2] = e->second.b;
             }
         }
-        k.arc = m ? m->GetFloat("_Arc1", 1.0f) : 1.0f;
+        k.arc = m ? m->GetFloat("_Arc1", 360.0f) : 360.0f;
         k.receive = item.receiveShadows;
         keyed.push_back({k, i});
     }

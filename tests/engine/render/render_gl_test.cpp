@@ -2,6 +2,9 @@
 // blending, resizing, and no GL error along the way.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include <SDL.h>
 
 #include "engine/render/camera.h"
@@ -161,22 +164,49 @@ TEST_F(Render, CanvasImageAndLabelDrawOnTopAndFollowTheWindowSize) {
 
 namespace {
 
-TEST_F(Render, SpriteArcFillShowsItsShareClockwiseFromTheTop) {
+TEST_F(Render, SpriteArcFillShowsItsAngleInDegreesClockwiseFromTheTop) {
     REQUIRE_GL(win, world.engine);
     auto* o = world.engine.CreateObject("Arc");
     o->transform().SetPosition({0, 0, 3});
     auto* sprite = o->AddComponent<eng::SpriteRenderer>();
     sprite->size = {2, 2};
     auto m = Flat({1, 1, 0, 1}, "Sprite");
-    m->SetFloat("_Arc1", 0.5f);
     sprite->sharedMaterials = {m};
-    auto img = win.Frame();
-    ASSERT_GT(img.width, 0);
-    int cy = img.height / 2, off = img.width / 8;
-    auto right = test::PixelAt(img, img.width / 2 + off, cy);
-    auto left = test::PixelAt(img, img.width / 2 - off, cy);
-    EXPECT_GT(right.r + right.g, 400) << "from the top clockwise to the bottom: the right half";
-    EXPECT_LT(left.r + left.g, 40);
+
+    // Directions from the centre, in degrees clockwise from the top of the screen. A direction
+    // on the arc's very edge is listed in neither set.
+    struct Case {
+        const char* what;
+        bool set;
+        float arc;
+        std::vector<int> shown, empty;
+    };
+    const Case cases[] = {
+        {"unset: the whole circle", false, 0, {45, 90, 135, 225, 270, 315}, {}},
+        {"the whole circle", true, 360, {45, 90, 135, 225, 270, 315}, {}},
+        {"more than the whole circle", true, 450, {45, 90, 135, 225, 270, 315}, {}},
+        {"from the top clockwise to the bottom: the right half", true, 180, {45, 90, 135}, {225, 270, 315}},
+        {"a quarter", true, 90, {45}, {135, 225, 270, 315}},
+        {"three quarters", true, 270, {45, 90, 135, 225}, {315}},
+        {"nothing", true, 0, {}, {45, 90, 135, 225, 270, 315}},
+        {"less than nothing", true, -30, {}, {45, 90, 135, 225, 270, 315}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.set) m->SetFloat("_Arc1", c.arc);
+        else m->floats.erase("_Arc1");
+        auto img = win.Frame();
+        ASSERT_GT(img.width, 0);
+        const float off = float(img.width) / 8.0f;
+        auto at = [&](int deg) {
+            const float rad = float(deg) * 3.14159265f / 180.0f;
+            const auto p = test::PixelAt(img, img.width / 2 + int(std::lround(std::sin(rad) * off)),
+                                         img.height / 2 - int(std::lround(std::cos(rad) * off)));
+            return p.r + p.g;
+        };
+        for (int deg : c.shown) EXPECT_GT(at(deg), 400) << deg << " degrees drawn";
+        for (int deg : c.empty) EXPECT_LT(at(deg), 40) << deg << " degrees empty";
+    }
     EXPECT_EQ(win.gpu->GlErrors(), 0);
 }
 
