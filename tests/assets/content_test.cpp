@@ -809,4 +809,18 @@ TEST_F(GameContent, InTheSkyTheFogTakesTheWatersPlace) {
     EXPECT_EQ(prefs->GetString("ENV", "?"), "sky");
 }
 
+// The victory confetti waits hidden under the camera from the first frame on, so the results
+// screen only has to show it.
+TEST_F(GameContent, TheConfettiWaitsHiddenUnderTheCamera) {
+    eng::SceneObject* confetti = world.engine.FindByPath("/MainCamera/Confetti");
+    ASSERT_NE(confetti, nullptr) << "moved under the camera";
+    EXPECT_FALSE(confetti->ActiveSelf());
+    EXPECT_NE(confetti->GetComponent<eng::ParticleEffect>(), nullptr);
+    confetti->SetActive(true);
+    world.RunFrames(3);
+    EXPECT_TRUE(confetti->ActiveSelf()) << "shown, it stays shown";
+    EXPECT_TRUE(confetti->GetComponent<eng::ParticleEffect>()->IsPlaying());
+}
+
 }  // namespace
+
