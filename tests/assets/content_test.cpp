@@ -39,7 +39,7 @@
 #include "game/character_parts/user_character.h"
 #include "game/character_parts/user_character_input.h"
 #include "platform/prefs/pref_store.h"
-#include "support/temp_dir.h"
+#include "support/saved_prefs.h"
 #include "game/character_parts/user_character_kick.h"
 #include "game/character_parts/victim_added_animation.h"
 #include "game/characters/bot_character.h"
@@ -105,15 +105,10 @@ struct Counter {
 class GameContent : public ::testing::Test {
 protected:
     GameContent() { game::GameSettings::ForgetInstance(); }
-    ~GameContent() override {
-        eng::Prefs::Install(nullptr);
-        game::GameSettings::ForgetInstance();
-    }
+    ~GameContent() override { game::GameSettings::ForgetInstance(); }
 
     void SetUp() override {
         // The arena with its water: the sky's fog has a test of its own.
-        prefs = eng::PrefStore::Open(data.Path(), "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=");
-        eng::Prefs::Install(prefs.get());
         prefs->SetString("ENV", "water");
         ASSERT_TRUE(world.engine.LoadSceneNow("Level01_ARENA"));
         // The scene as laid out, everyone standing: the free play that lets the player run
@@ -147,8 +142,7 @@ protected:
         return world.RunUntil([&] { return a->IsInState(state); }, frames);
     }
 
-    test::TempDir data;
-    std::unique_ptr<eng::PrefStore> prefs;
+    test::SavedPrefs prefs;
     test::LogCapture log;  // before the world, so that the load's lines are captured
     test::World world{ARENA_SOURCE_ASSETS, double(eng::Time::FixedDelta())};
     std::vector<game::Character*> characters;

@@ -11,22 +11,15 @@
 #include "game/flow/game_settings.h"
 #include "platform/prefs/pref_store.h"
 #include "support/harness.h"
-#include "support/temp_dir.h"
+#include "support/saved_prefs.h"
 
 namespace {
 
-const std::string kKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
-
 class UserSpawnerInLevel : public ::testing::Test {
 protected:
-    UserSpawnerInLevel() {
-        game::GameSettings::ForgetInstance();
-        store = eng::PrefStore::Open(data.Path(), kKey);
-        eng::Prefs::Install(store.get());
-    }
+    UserSpawnerInLevel() { game::GameSettings::ForgetInstance(); }
     ~UserSpawnerInLevel() override {
         world.reset();
-        eng::Prefs::Install(nullptr);
         game::GameSettings::ForgetInstance();
     }
 
@@ -42,8 +35,7 @@ protected:
         return world->engine.FindByPath("/UserSpawnPoints/Spawn" + std::to_string(i))->transform().Position();
     }
 
-    test::TempDir data;
-    std::unique_ptr<eng::PrefStore> store;
+    test::SavedPrefs store;
     std::unique_ptr<test::World> world;
 };
 

@@ -11,11 +11,10 @@
 #include "game/flow/profile.h"
 #include "platform/prefs/pref_store.h"
 #include "support/harness.h"
+#include "support/saved_prefs.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-const std::string kKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
 
 // A level with water, fog and one two-slot mesh whose slot 1 changes with the environment;
 // `extra` adds objects (a forced environment) to the scene.
@@ -54,14 +53,9 @@ protected:
                                  {"meshRenderer": "/Rock", "skyEnvironment": [{"materialIndex": 3, "material": "Cloud"},
                                                                               {"materialIndex": 0, "material": "Cloud"}]}]}}]}
         ]})");
-        store = eng::PrefStore::Open(data.Path(), kKey);
-        eng::Prefs::Install(store.get());
         world = std::make_unique<test::World>(assets.Path(), 0.02);
     }
-    ~ArenaEnvironment() override {
-        world.reset();
-        eng::Prefs::Install(nullptr);
-    }
+    ~ArenaEnvironment() override { world.reset(); }
 
     void Load(const std::string& scene) {
         ASSERT_TRUE(world->engine.LoadSceneNow(scene));
@@ -74,8 +68,8 @@ protected:
         return m ? m->name : "<none>";
     }
 
-    test::TempDir assets, data;
-    std::unique_ptr<eng::PrefStore> store;
+    test::TempDir assets;
+    test::SavedPrefs store;
     std::unique_ptr<test::World> world;
 };
 

@@ -16,11 +16,10 @@
 #include "platform/prefs/pref_store.h"
 #include "platform/services/services.h"
 #include "support/harness.h"
+#include "support/saved_prefs.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-const std::string kKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
 
 const std::vector<std::string> kLevels = {
     "Level01_ARENA",   "Level02_BRIDGE", "Level03_CUBE",    "Level04_CUBEPLUS",    "Level05_EIGHT",
@@ -53,7 +52,6 @@ protected:
         assets.Write("resources/GameSettings.json", R"({})");
         for (const std::string& name : kLevels) assets.Write("scenes/" + name + ".json", R"({"objects": []})");
         game::GameSettings::ForgetInstance();
-        OpenStore();
         eng::Services::InstallStats(&stats);
         world = std::make_unique<test::World>(assets.Path(), 0.02);
         eng::Random::Seed(7);
@@ -62,15 +60,7 @@ protected:
     ~LevelOrder() override {
         world.reset();
         eng::Services::InstallStats(nullptr);
-        eng::Prefs::Install(nullptr);
         game::GameSettings::ForgetInstance();
-    }
-
-    void OpenStore() {
-        eng::Prefs::Install(nullptr);
-        store.reset();
-        store = eng::PrefStore::Open(data.Path(), kKey);
-        eng::Prefs::Install(store.get());
     }
 
     void MakeSelector(const std::vector<std::string>& names) {
@@ -101,8 +91,8 @@ protected:
         return "<none>";
     }
 
-    test::TempDir assets, data;
-    std::unique_ptr<eng::PrefStore> store;
+    test::TempDir assets;
+    test::SavedPrefs store;
     StatsLog stats;
     std::unique_ptr<test::World> world;
     game::Profile* profile = nullptr;
