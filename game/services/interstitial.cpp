@@ -35,17 +35,19 @@ void Interstitial::LoadInterstitial() {
     interstitial = network.CreateInterstitial(interstitialUnitId);
     if (!interstitial) return;
     std::shared_ptr<NetworkAdHandoff> shared = handoff;
-    interstitial->SetOnClosed([shared] {
-        std::lock_guard<std::mutex> hold(shared->lock);
-        shared->closed = true;
-    });
+    interstitial->SetOnClosed([shared] { OnAdDismissed(*shared); });
     interstitial->Load(network.BuildRequest());
+}
+
+void Interstitial::OnAdDismissed(NetworkAdHandoff& handoff) {
+    std::lock_guard<std::mutex> hold(handoff.lockObject);
+    handoff.closed = true;
 }
 
 void Interstitial::OnFrame() {
     std::function<void()> callback;
     {
-        std::lock_guard<std::mutex> hold(handoff->lock);
+        std::lock_guard<std::mutex> hold(handoff->lockObject);
         if (!handoff->closed) return;
         handoff->closed = false;
         callback = std::move(closedCallback);

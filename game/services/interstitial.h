@@ -43,6 +43,8 @@ public:
 
 private:
     void LoadInterstitial();
+    // Any thread: only raises the flag.
+    static void OnAdDismissed(NetworkAdHandoff& handoff);
 
     std::shared_ptr<eng::NetworkAd> interstitial;
     const std::shared_ptr<NetworkAdHandoff> handoff = std::make_shared<NetworkAdHandoff>();

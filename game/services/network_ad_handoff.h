@@ -9,7 +9,7 @@
 namespace game::Ads {
 
 struct NetworkAdHandoff {
-    std::mutex lock;
+    std::mutex lockObject;
     bool closed = false;
     bool rewarded = false;
 };

@@ -36,26 +36,30 @@ void Rewarded::RequestRewardedAd() {
     rewardedAd = network.CreateRewarded(rewardedUnitId);
     if (!rewardedAd) return;
     std::shared_ptr<NetworkAdHandoff> shared = handoff;
-    rewardedAd->SetOnClosed([shared] {
-        std::lock_guard<std::mutex> hold(shared->lock);
-        // A reward that came first already closed the ad as earned.
-        if (shared->closed) return;
-        shared->closed = true;
-        shared->rewarded = false;
-    });
-    rewardedAd->SetOnRewardEarned([shared](const eng::AdReward&) {
-        std::lock_guard<std::mutex> hold(shared->lock);
-        shared->closed = true;
-        shared->rewarded = true;
-    });
+    rewardedAd->SetOnClosed([shared] { OnAdDismissed(*shared); });
+    rewardedAd->SetOnRewardEarned([shared](const eng::AdReward&) { OnRewardEarned(*shared); });
     rewardedAd->Load(network.BuildRequest());
+}
+
+void Rewarded::OnAdDismissed(NetworkAdHandoff& handoff) {
+    std::lock_guard<std::mutex> hold(handoff.lockObject);
+    // A reward that came first already closed the ad as earned.
+    if (handoff.closed) return;
+    handoff.closed = true;
+    handoff.rewarded = false;
+}
+
+void Rewarded::OnRewardEarned(NetworkAdHandoff& handoff) {
+    std::lock_guard<std::mutex> hold(handoff.lockObject);
+    handoff.closed = true;
+    handoff.rewarded = true;
 }
 
 void Rewarded::OnFrame() {
     std::function<void(bool)> callback;
     bool earned = false;
     {
-        std::lock_guard<std::mutex> hold(handoff->lock);
+        std::lock_guard<std::mutex> hold(handoff->lockObject);
         if (!handoff->closed) return;
         handoff->closed = false;
         earned = handoff->rewarded;

@@ -41,6 +41,9 @@ public:
 
 private:
     void RequestRewardedAd();
+    // Any thread: they only raise the flags.
+    static void OnAdDismissed(NetworkAdHandoff& handoff);
+    static void OnRewardEarned(NetworkAdHandoff& handoff);
     void DropReceivers();
 
     std::shared_ptr<eng::NetworkAd> rewardedAd;
