@@ -54,7 +54,13 @@ eng::Routine AdsConfigProvider::DownloadConfig() {
     const std::string url = configUrl;
     while (true) {
         std::shared_ptr<eng::HttpRequest> request = eng::Services::Http().Start(url);
-        if (request) co_await eng::WaitUntil([request] { return request->IsDone(); });
+        if (request) {
+            // The frame keeps the request alive until it is dropped below; the wait only looks
+            // at it. A plain pointer keeps the awaited temporary trivial to copy and destroy,
+            // which g++'s coroutines handle safely where an owning capture is freed twice.
+            const eng::HttpRequest* pending = request.get();
+            co_await eng::WaitUntil([pending] { return pending->IsDone(); });
+        }
 
         if (!request || request->IsNetworkError()) {
             // Silent: the next try comes after the wait.
