@@ -100,7 +100,7 @@ std::string ColorText(const Color& c) {
 RecordFields UnitFields(AdFormat format, const std::string& unit) {
     RecordFields f = RecordFields::object();
     f["format"] = AdFormatName(format);
-    f["unit"] = unit;
+    f["unit"] = ServiceRecorder::Secret(unit);
     return f;
 }
 
@@ -127,7 +127,7 @@ void SimMediation::SetSdkKey(const std::string& key) {
 
 void SimMediation::SetUserId(const std::string& userId) {
     RecordFields f = RecordFields::object();
-    f["userId"] = userId;
+    f["userId"] = ServiceRecorder::Secret(userId);
     Out().Record("mediation", "setUserId", f);
 }
 
@@ -307,7 +307,7 @@ void SimMediation::Pump() {
 
 void SimMediation::CreateBanner(const std::string& unit, BannerPosition position) {
     RecordFields f = RecordFields::object();
-    f["unit"] = unit;
+    f["unit"] = ServiceRecorder::Secret(unit);
     f["position"] = BannerPositionName(position);
     Out().Record("mediation", "bannerCreate", f);
     if (shutDown_) return;
@@ -318,7 +318,7 @@ void SimMediation::CreateBanner(const std::string& unit, BannerPosition position
 
 void SimMediation::SetBannerBackgroundColor(const std::string& unit, const Color& color) {
     RecordFields f = RecordFields::object();
-    f["unit"] = unit;
+    f["unit"] = ServiceRecorder::Secret(unit);
     f["color"] = ColorText(color);
     Out().Record("mediation", "bannerColor", f);
     if (shutDown_) return;
@@ -327,7 +327,7 @@ void SimMediation::SetBannerBackgroundColor(const std::string& unit, const Color
 
 void SimMediation::ShowBanner(const std::string& unit) {
     RecordFields f = RecordFields::object();
-    f["unit"] = unit;
+    f["unit"] = ServiceRecorder::Secret(unit);
     Out().Record("mediation", "bannerShow", f);
     if (shutDown_) return;
     banners_[unit].visible = true;
@@ -335,7 +335,7 @@ void SimMediation::ShowBanner(const std::string& unit) {
 
 void SimMediation::HideBanner(const std::string& unit) {
     RecordFields f = RecordFields::object();
-    f["unit"] = unit;
+    f["unit"] = ServiceRecorder::Secret(unit);
     Out().Record("mediation", "bannerHide", f);
     if (shutDown_) return;
     banners_[unit].visible = false;
@@ -391,7 +391,7 @@ void SimMediation::SetDefaultShowScript(AdFormat format, ShowScript script) {
 
 void SimMediation::Expire(const std::string& unit) {
     RecordFields f = RecordFields::object();
-    f["unit"] = unit;
+    f["unit"] = ServiceRecorder::Secret(unit);
     Out().Record("mediation", "expire", f);
     for (auto& [key, u] : units_)
         if (key.second == unit && u.phase == Phase::Loaded) u.phase = Phase::Expired;
@@ -440,7 +440,7 @@ void SimMediation::Emit(const Notice& n) {
     }
     if (n.kind != Kind::Ready) {
         f["format"] = AdFormatName(n.format);
-        f["unit"] = n.unit;
+        f["unit"] = ServiceRecorder::Secret(n.unit);
     }
     if (n.kind == Kind::LoadFailed || n.kind == Kind::DisplayFailed) {
         f["code"] = n.error.code;

@@ -91,7 +91,7 @@ FakeAdNetwork::~FakeAdNetwork() { life_.reset(); }
 void FakeAdNetwork::Record(const char* op, const NetworkAd& ad) {
     RecordFields f = RecordFields::object();
     f["format"] = NetworkAdFormatName(ad.Format());
-    f["unit"] = ad.Unit();
+    f["unit"] = ServiceRecorder::Secret(ad.Unit());
     (recorder_ ? *recorder_ : Services::Recorder()).Record("adnetwork", op, f);
 }
 

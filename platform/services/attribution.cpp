@@ -10,7 +10,7 @@ ServiceRecorder& RecordingAttribution::Out() const { return recorder_ ? *recorde
 void RecordingAttribution::Init(const std::string& devKey, const std::string& appId) {
     RecordFields f = RecordFields::object();
     f["devKey"] = ServiceRecorder::Secret(devKey);
-    f["appId"] = appId;
+    f["appId"] = ServiceRecorder::Secret(appId);
     Out().Record("attribution", "init", f);
 }
 

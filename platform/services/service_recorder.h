@@ -3,7 +3,8 @@
 // with seq counting from 1, the frame number and game time of the call, the service and the
 // operation, then the call's own fields in the order they were given.
 //
-// Secrets (SDK keys, developer keys) go in as Secret(value), which keeps only {"len": n}.
+// Secrets and ids (SDK keys, developer keys, app and ad unit ids) go in as Secret(value), which
+// keeps only {"len": n}.
 // Text is escaped, never interpreted; bytes that are not UTF-8 become U+FFFD.
 //
 // Lines go to a file (appended, flushed at Flush, at pause and at quit) or, in tests, to memory.

@@ -375,7 +375,8 @@ TEST_F(AdsManager, StartsTheServicesSubscribedFirstWithoutRecordingASecret) {
         EXPECT_NE(all.find("\"key\":{\"len\":86}"), std::string::npos);
         EXPECT_NE(all.find("\"devKey\":{\"len\":22}"), std::string::npos);
         if (!c.userId.empty()) {
-            EXPECT_NE(all.find("\"userId\":\"player-7\""), std::string::npos);
+            EXPECT_NE(all.find("\"userId\":{\"len\":8}"), std::string::npos);
+            EXPECT_EQ(all.find("player-7"), std::string::npos) << "the user id goes in by its length";
         }
     }
 }

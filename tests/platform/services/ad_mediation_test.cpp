@@ -638,8 +638,8 @@ TEST_F(ServicesMediation, BannerRemembersAShowBeforeCreate) {
     EXPECT_FALSE(m.Banner("late")->visible);
 
     const std::vector<std::string> lines = record->Lines();
-    EXPECT_NE(lines[1].find(R"("op":"bannerColor","unit":"banner","color":"#ff000080")"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find(R"("op":"bannerCreate","unit":"banner","position":"bottomCenter")"), std::string::npos);
+    EXPECT_NE(lines[1].find(R"("op":"bannerColor","unit":{"len":6},"color":"#ff000080")"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(R"("op":"bannerCreate","unit":{"len":6},"position":"bottomCenter")"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- record
@@ -673,8 +673,11 @@ TEST_F(ServicesMediation, RecordsEveryCallAndEveryDeliveredNotification) {
     const std::vector<std::string> lines = record->Lines();
     EXPECT_EQ(lines[0], R"({"seq":1,"frame":0,"t":0.0,"svc":"mediation","op":"setSdkKey","key":{"len":18}})");
     EXPECT_EQ(lines[6],
-              R"({"seq":7,"frame":7,"t":0.7,"svc":"mediation","op":"notify","event":"loaded","format":"interstitial","unit":"int"})");
-    for (const auto& line : lines) EXPECT_EQ(line.find("Pq7Rs2Tu9Vw4Xy1Zb6"), std::string::npos);
+              R"({"seq":7,"frame":7,"t":0.7,"svc":"mediation","op":"notify","event":"loaded","format":"interstitial","unit":{"len":3}})");
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("Pq7Rs2Tu9Vw4Xy1Zb6"), std::string::npos);
+        EXPECT_EQ(line.find("player-1"), std::string::npos) << "ids go in by length too";
+    }
 }
 
 TEST_F(ServicesMediation, OptionsComeFromTheProject) {

@@ -219,7 +219,7 @@ TEST_F(ServicesAdNetwork, MainThreadCallsAreRecorded) {
     for (const auto& line : record->Lines()) {
         auto j = nlohmann::json::parse(line);
         EXPECT_EQ(j["svc"], "adnetwork");
-        EXPECT_EQ(j["unit"], "inter");
+        EXPECT_EQ(j["unit"]["len"], 5) << "an ad unit id goes in by its length";
         ops.push_back(j["op"]);
     }
     EXPECT_EQ(ops, (std::vector<std::string>{"create", "load", "loaded", "show"}));

@@ -216,7 +216,7 @@ TEST_F(ServicesRecorder, SecretsAreRecordedByLengthOnly) {
     const std::string text = Joined(memory->Lines());
     const std::string fileText = ReadFile(dir / "services.jsonl");
     EXPECT_EQ(text, fileText);
-    EXPECT_NE(text.find(R"("op":"init","devKey":{"len":20},"appId":"com.example.arena")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("op":"init","devKey":{"len":20},"appId":{"len":17})"), std::string::npos) << text;
     EXPECT_NE(text.find(R"("op":"start")"), std::string::npos);
     EXPECT_NE(text.find(R"("op":"setSdkKey","key":{"len":25})"), std::string::npos);
     EXPECT_NE(text.find(R"("op":"setSdkKey","key":{"len":0})"), std::string::npos);
