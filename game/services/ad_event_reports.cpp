@@ -48,7 +48,7 @@ void AdEventReports::Send(const std::string& text) { eng::Services::Stats().Repo
 bool AdEventReports::ProbeReachability() {
     try {
         const eng::Project* settings = eng::Services::Settings();
-        const std::string url = settings ? settings->SettingString("ads.probeUrl", "") : "";
+        const std::string url = settings ? settings->SettingString("http.probeUrl", "") : "";
         if (url.empty()) return false;
         eng::HttpResponse response = eng::Services::Http().Get(url, kProbeReadChars);
         if (!response.Succeeded()) return false;

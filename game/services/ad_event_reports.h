@@ -27,7 +27,7 @@ public:
     // Hands a text whole to the app-statistics service as an event name.
     static void Send(const std::string& text);
 
-    // A blocking GET of the setting ads.probeUrl on the calling thread: true for a 2xx status.
+    // A blocking GET of the setting http.probeUrl on the calling thread: true for a 2xx status.
     // The HTTP client's time-outs bound it, so it holds a frame no longer than the client's
     // total limit. An empty address asks nothing and answers false. Nothing is remembered
     // between calls, and no failure escapes.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,9 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "game/services/banner_ad.h"
+#include "game/services/interstitial.h"
+#include "game/services/rewarded.h"
 
 namespace eng {
 struct AdError;
@@ -75,6 +79,10 @@ public:
     std::string bannerAdUnitId;
     std::string interstitialAdUnitId;
     std::string rewardedAdUnitId;
+    // The direct ad-network wrappers stay unused: every ad goes through the mediation service.
+    std::shared_ptr<Ads::BannerAd> banner;
+    eng::Ref<Ads::Interstitial> interstitial;
+    eng::Ref<Ads::Rewarded> rewarded;
     int32_t rewardedRetryAttempt = 0;
     int32_t interstitialRetryAttempt = 0;
     InterstitialClosed closedCallB;   // the last ShowInterstitial's callback until it is used

@@ -37,7 +37,7 @@ TEST(AdsDisplayWindow, PlaceholdersShowAndCallbacksArriveWhenTheyClose) {
     test::TempDir dir;
     dir.Write("project.json", R"({"appId": "test", "bootScene": "Level", "settings": {"ads": {
         "interstitialAdUnitId": "00000000000000a1", "rewardedAdUnitId": "00000000000000c1",
-        "bannerAdUnitId": "00000000000000b1", "probeUrl": ""}}})");
+        "bannerAdUnitId": "00000000000000b1"}, "http": {"probeUrl": ""}}})");
     dir.Write("resources/GameSettings.json", R"({"adsOff": false})");
     dir.Write("scenes/Level.json", R"({"objects": [{"name": "Ads", "components": [{"type": "AdsDisplay"}]},
                                                    {"name": "Caller", "components": [{"type": "AdsWindowCaller"}]}]})");

@@ -86,7 +86,10 @@ protected:
             {"appId", "test"},
             {"bootScene", "Level"},
             {"settings",
-             {{"http", {{"connectTimeoutMs", 300}, {"totalTimeoutMs", 300}}},
+             {{"http",
+               {{"connectTimeoutMs", 300},
+                {"totalTimeoutMs", 300},
+                {"probeUrl", probePath.empty() ? "" : server.Url(probePath)}}},
               {"ads",
                {{"attributionDevKey", kDevKey},
                 {"attributionAppId", ""},
@@ -95,7 +98,6 @@ protected:
                 {"interstitialAdUnitId", kInterstitial},
                 {"rewardedAdUnitId", kRewarded},
                 {"userId", userId},
-                {"probeUrl", probePath.empty() ? "" : server.Url(probePath)},
                 {"configUrl", ""}}}}}};
         dir.Write("project.json", project.dump());
         dir.Write("resources/GameSettings.json", adsOff ? R"({"adsOff": true})" : R"({"adsOff": false})");
@@ -273,7 +275,7 @@ TEST_F(AdsManager, ProbeDigitFollowsTheStatusAndStaysWithinTheTimeOut) {
         SetUp();
         Start(false, c.path == "refused" ? "" : c.path);
         if (c.path == "refused")
-            test::AssetsOf(world->engine).MutableProject().MutableSettings()["ads"]["probeUrl"] = test::RefusedUrl();
+            test::AssetsOf(world->engine).MutableProject().MutableSettings()["http"]["probeUrl"] = test::RefusedUrl();
         const int before = server.connections.load();
         const auto start = Clock::now();
         EXPECT_EQ(AdsDisplay::InternetConnection_Test(), c.online);
@@ -293,7 +295,7 @@ TEST_F(AdsManager, ReportsCarryTheDigitOfAFreshProbe) {
     EXPECT_TRUE(AdsDisplay::RewardedAdReady());
     EXPECT_TRUE(AdsDisplay::RewardedAdReady());
     // The site answers from now on: the notifications that follow probe again.
-    test::AssetsOf(world->engine).MutableProject().MutableSettings()["ads"]["probeUrl"] = server.Url("/status/204");
+    test::AssetsOf(world->engine).MutableProject().MutableSettings()["http"]["probeUrl"] = server.Url("/status/204");
     Sim().QueueShowScript(eng::AdFormat::Rewarded, eng::ShowPresets::DisplayedRewardHidden(2.0));
     AdsDisplay::ShowRewarded(nullptr);
     world->RunFrames(180);
