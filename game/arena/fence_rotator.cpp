@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -10,7 +11,12 @@ namespace game {
 
 eng::Routine FenceRotator::RotateSteps() {
     const int count = int(rotationSteps.size());
-    if (count == 0) co_return;  // nothing to play
+    // The routine runs once per rotator, so an empty list is reported once and then left
+    // still rather than indexed.
+    if (count == 0) {
+        eng::Log::Warning("fence rotator '", object().Name(), "' has no rotation steps; it stays still");
+        co_return;
+    }
 
     int stepIndex = eng::Random::Range(count);
     co_await eng::WaitSeconds(rotationSteps[size_t(stepIndex)].delay);

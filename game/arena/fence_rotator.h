@@ -25,7 +25,8 @@ struct RotationStep {
 
 class FenceRotator : public eng::Component {
 public:
-    // The rotations to choose from; a single entry simply repeats.
+    // The rotations to choose from; a single entry simply repeats, and an empty list leaves the
+    // object still.
     std::vector<RotationStep> rotationSteps;
 
     // Endless, and never the same entry twice in a row while there is a choice; each entry

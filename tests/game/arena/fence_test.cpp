@@ -170,4 +170,30 @@ TEST_F(GameArenaFenceRotator, ShortListsDoNotStall) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Frame(), 0.0f);
 }
 
+TEST_F(GameArenaFenceRotator, ShortListsReportOnlyAnEmptyListOnce) {
+    struct Case {
+        const char* name;
+        std::vector<game::RotationStep> steps;
+        float turned;  // over 4 s
+        int warnings;
+    };
+    const Case cases[] = {
+        {"one entry repeats", {{0.2f, 0.2f, 10.0f}}, 30.0f, 0},
+        {"a lone entry without duration", {{0.1f, 0.0f, 50.0f}}, 0.0f, 0},
+        {"a lone entry without delay or duration", {{0.0f, 0.0f, 50.0f}}, 0.0f, 0},
+        {"no entry", {}, 0.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        Make(c.steps);
+        float total = 0.0f;
+        for (int i = 0; i < 40; ++i) total += Frame();
+        EXPECT_NEAR(total, c.turned, 1e-2f);
+        EXPECT_EQ(log.Count(eng::LogLevel::Warning), c.warnings);
+        eng::Destroy(fence);
+        w.Run();
+    }
+}
+
 }  // namespace
