@@ -18,12 +18,13 @@ namespace eng {
 
 class PathAgent : public Component {
 public:
+    // The requests are virtual so that a test can stand in a scripted agent for the service.
     // From one point to another; both are snapped to the navigation mesh.
-    void StartPath(Vec3 from, Vec3 to, PathCallback callback);
+    virtual void StartPath(Vec3 from, Vec3 to, PathCallback callback);
     // A walk from `from` in a random direction of about cost / 1000 world units.
-    void StartRandomPath(Vec3 from, int cost, PathCallback callback);
+    virtual void StartRandomPath(Vec3 from, int cost, PathCallback callback);
     // Forgets the pending request, if any; its callback is never called.
-    void Cancel();
+    virtual void Cancel();
     bool HasPendingRequest() const { return pending_ != 0; }
 
 protected:
