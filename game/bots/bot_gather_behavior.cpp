@@ -41,16 +41,6 @@ void BotGatherBehavior::RequestPath() {
 
 void BotGatherBehavior::OnPathFound(const eng::PathResult& foundPath) { StartRoutine(ApplyFoundPath(foundPath)); }
 
-eng::Routine BotGatherBehavior::ApplyFoundPath(eng::PathResult foundPath) {
-    co_await eng::EndOfFrame();
-    if (foundPath.error) {
-        Complete(false);
-        co_return;
-    }
-    pathTime = 0;
-    SetPath(foundPath.points);
-}
-
 void BotGatherBehavior::CheckTarget() {
     const Block* block = target.get();
     if (!block || block->hasOwner() || !block->alive() || block->speed() > kMovingSpeed ||

@@ -47,8 +47,7 @@ public:
     }
 
 private:
-    // Applied at the end of the frame it arrived in, on whatever run is going on then.
-    eng::Routine ApplyFoundPath(eng::PathResult foundPath);
+    void BeforePathApplied() override { pathTime = 0; }
 };
 
 }  // namespace game

@@ -82,4 +82,15 @@ eng::Vec3 BotMovingBehavior::AdvanceWaypoint() {
     return transform().Position() - transform().Forward() * 2.0f;
 }
 
+eng::Routine BotMovingBehavior::ApplyFoundPath(eng::PathResult foundPath) {
+    co_await eng::EndOfFrame();
+    if (foundPath.error) {
+        Complete(false);
+        co_return;
+    }
+    BeforePathApplied();
+    SetPath(foundPath.points);
+    AfterPathApplied(foundPath);
+}
+
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/routine.h"
 #include "platform/navigation/path_agent.h"
 #include "platform/navigation/path_result.h"
 
@@ -74,6 +75,13 @@ protected:
             if (B* b = self.get()) (b->*onFound)(result);
         };
     }
+
+    // Installs one answer at the end of the frame it arrived in, after every component's frame
+    // work, on whatever run is going on then; it stops with the component. An error ends the
+    // run as failed; otherwise BeforePathApplied, SetPath and AfterPathApplied run in turn.
+    eng::Routine ApplyFoundPath(eng::PathResult foundPath);
+    virtual void BeforePathApplied() {}
+    virtual void AfterPathApplied(const eng::PathResult&) {}
 
     // The steps of DoMove.
     eng::Vec3 GetSteering();

@@ -64,16 +64,6 @@ void BotPursueBehavior::RequestPath() {
 
 void BotPursueBehavior::OnPathFound(const eng::PathResult& foundPath) { StartRoutine(ApplyFoundPath(foundPath)); }
 
-eng::Routine BotPursueBehavior::ApplyFoundPath(eng::PathResult foundPath) {
-    co_await eng::EndOfFrame{};
-    if (foundPath.error) {
-        Complete(false);
-        co_return;
-    }
-    pathTime = 0.0f;
-    SetPath(foundPath.points);
-}
-
 void BotPursueBehavior::CheckTarget() {
     const Character* rival = target.get();
     const CharacterPhysics* physics = rival ? rival->physics() : nullptr;

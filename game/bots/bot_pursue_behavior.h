@@ -53,9 +53,7 @@ public:
     }
 
 private:
-    // Installs one answer at the end of the frame it arrived in, after every component's
-    // frame work; it stops with the component.
-    eng::Routine ApplyFoundPath(eng::PathResult foundPath);
+    void BeforePathApplied() override { pathTime = 0.0f; }
 };
 
 }  // namespace game

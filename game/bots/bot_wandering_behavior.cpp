@@ -37,14 +37,7 @@ void BotWanderingBehavior::OnPathFound(const eng::PathResult& foundPath) {
     nextPath = foundPath.points;
 }
 
-eng::Routine BotWanderingBehavior::ApplyFoundPath(eng::PathResult foundPath) {
-    co_await eng::EndOfFrame();
-    if (foundPath.error) {
-        Complete(false);
-        co_return;
-    }
-    hasPath = true;
-    SetPath(foundPath.points);
+void BotWanderingBehavior::AfterPathApplied(const eng::PathResult& foundPath) {
     // A leg without points has no end to go on from; the bot's own position stands in.
     const bool hasEnd = foundPath.points && !foundPath.points->empty();
     RequestRandomPath(hasEnd ? foundPath.points->back() : transform().Position());

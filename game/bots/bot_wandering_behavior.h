@@ -28,7 +28,8 @@ public:
 private:
     // The first leg is applied at the end of the frame in which it arrived, like every other
     // route, so that a switch of behaviour in that frame still sees a consistent run.
-    eng::Routine ApplyFoundPath(eng::PathResult foundPath);
+    void BeforePathApplied() override { hasPath = true; }
+    void AfterPathApplied(const eng::PathResult& foundPath) override;
 };
 
 }  // namespace game
