@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "game/bots/blocks_targets_provider.h"
+#include "game/bots/bots_spawner.h"
 #include "game/character_parts/user_character.h"
 #include "game/characters/character.h"
 
@@ -18,16 +20,50 @@ void FreePlay::OnStart() {
         c->OnFallenDown.Subscribe(this, &FreePlay::HandlePlayerFell);
         player_ = c;
     }
+    StartRoutine(GetReadyRoutine());
+}
+
+eng::Routine FreePlay::GetReadyRoutine() {
+    // One frame first, so that the bot spawner has found its bots and hidden them.
+    co_await eng::NextFrame();
+    if (BotsSpawner* spawner = eng::Scene::FindFirst<BotsSpawner>()) {
+        botsSpawner_ = spawner;
+        for (const auto& bot : spawner->bots) {
+            if (!bot) continue;
+            bot->OnFallenDown.Subscribe(this, &FreePlay::HandleBotFell);
+            ++botsInPlay_;
+        }
+        spawner->SpawnBots();
+    }
+    co_await eng::WaitSeconds(getReadySeconds);
+    ready_ = true;
+    if (pressed_) StartPlay();
 }
 
 void FreePlay::OnFrame() {
-    if (started_) return;
+    if (pressed_) return;
     if (!eng::Input::MouseButtonDown(0) && eng::Input::TouchCount() == 0) return;
-    started_ = true;
-    if (Character* c = player_.get(); c && c->alive() && !c->isMoveAllowed) c->LetMove();
+    pressed_ = true;
+    if (ready_) StartPlay();
 }
 
-void FreePlay::HandlePlayerFell(Character*, int) {
+void FreePlay::StartPlay() {
+    if (started_) return;
+    started_ = true;
+    if (Character* c = player_.get(); c && c->alive() && !c->isMoveAllowed) c->LetMove();
+    // The bots look for blocks once, as play starts: by now every block has been placed.
+    for (BlocksTargetsProvider* blocks : eng::Scene::FindAll<BlocksTargetsProvider>()) blocks->FindAllBlocks();
+    if (BotsSpawner* spawner = botsSpawner_.get()) spawner->LetBotsMove();
+}
+
+void FreePlay::HandlePlayerFell(Character*, int) { StartOver(); }
+
+void FreePlay::HandleBotFell(Character*, int) {
+    if (--botsInPlay_ > 0) return;
+    if (const Character* c = player_.get(); c && c->alive()) StartOver();
+}
+
+void FreePlay::StartOver() {
     if (restarting_) return;
     restarting_ = true;
     StartRoutine(RestartRoutine());

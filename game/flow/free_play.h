@@ -1,31 +1,45 @@
 // The arena played on its own, without a match around it: every character's stack takes the
-// colour the character wears in the scene, and the player's character starts to run when the
-// finger first goes down. Rivals stand where they were placed. A few seconds after the
-// player's character falls out, the arena starts over. The arena scene carries it until the match flow
-// (count-down, colours, results, revive) takes the scene over.
+// colour the character wears in the scene, the bots come in as they would for a match, and
+// play starts when the finger first goes down, once the bots and the blocks are in. A few
+// seconds after the player's character falls out, or after the last bot has, the arena starts
+// over. The level scenes carry it until the match flow (count-down, results, revive) takes
+// them over.
 #pragma once
 
 #include "engine/assets/reflect.h"
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/core/routine.h"
 
 namespace game {
 
+class BotsSpawner;
 class Character;
 
 class FreePlay : public eng::Component {
 public:
-    float restartDelay = 3.0f;  // seconds from the player's fall to the new start
+    float restartDelay = 3.0f;     // seconds from the deciding fall to the new start
+    float getReadySeconds = 1.5f;  // from the level's start until play may start
 
     void OnStart() override;
-    void OnFrame() override;  // the first press lets the player's character move
+    void OnFrame() override;  // the first press starts play
 
-    static void Describe(eng::Fields<FreePlay>& f) { f.Field("restartDelay", &FreePlay::restartDelay); }
+    static void Describe(eng::Fields<FreePlay>& f) {
+        f.Field("restartDelay", &FreePlay::restartDelay).Field("getReadySeconds", &FreePlay::getReadySeconds);
+    }
 
 private:
     void HandlePlayerFell(Character* character, int blocks);
+    void HandleBotFell(Character* character, int blocks);
+    void StartOver();
+    void StartPlay();
+    eng::Routine GetReadyRoutine();
     eng::Routine RestartRoutine();
     eng::Ref<Character> player_;
+    eng::Ref<BotsSpawner> botsSpawner_;
+    int botsInPlay_ = 0;
+    bool ready_ = false;
+    bool pressed_ = false;
     bool started_ = false;
     bool restarting_ = false;
 };
