@@ -2,10 +2,13 @@
 
 #include <utility>
 
+#include "engine/assets/reflect.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 
 namespace game {
+
+ENG_COMPONENT(BotGatherBehavior);
 
 void BotGatherBehavior::OnCreate() {
     BotMovingBehavior::OnCreate();

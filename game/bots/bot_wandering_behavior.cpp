@@ -2,10 +2,13 @@
 
 #include <utility>
 
+#include "engine/assets/reflect.h"
 #include "engine/core/transform.h"
 #include "game/flow/game_settings.h"
 
 namespace game {
+
+ENG_COMPONENT(BotWanderingBehavior);
 
 namespace {
 // The path service measures length in thousandths of a world unit.

@@ -28,11 +28,8 @@ eng::Routine FreePlay::GetReadyRoutine() {
     co_await eng::NextFrame();
     if (BotsSpawner* spawner = eng::Scene::FindFirst<BotsSpawner>()) {
         botsSpawner_ = spawner;
-        for (const auto& bot : spawner->bots) {
-            if (!bot) continue;
-            bot->OnFallenDown.Subscribe(this, &FreePlay::HandleBotFell);
-            ++botsInPlay_;
-        }
+        for (const auto& bot : spawner->bots)
+            if (bot) bot->OnFallenDown.Subscribe(this, &FreePlay::HandleBotFell);
         spawner->SpawnBots();
     }
     co_await eng::WaitSeconds(getReadySeconds);
@@ -59,7 +56,10 @@ void FreePlay::StartPlay() {
 void FreePlay::HandlePlayerFell(Character*, int) { StartOver(); }
 
 void FreePlay::HandleBotFell(Character*, int) {
-    if (--botsInPlay_ > 0) return;
+    const BotsSpawner* spawner = botsSpawner_.get();
+    if (!spawner) return;
+    for (const auto& bot : spawner->releasedBots)
+        if (bot && bot->alive()) return;
     if (const Character* c = player_.get(); c && c->alive()) StartOver();
 }
 

@@ -37,7 +37,6 @@ private:
     eng::Routine RestartRoutine();
     eng::Ref<Character> player_;
     eng::Ref<BotsSpawner> botsSpawner_;
-    int botsInPlay_ = 0;
     bool ready_ = false;
     bool pressed_ = false;
     bool started_ = false;

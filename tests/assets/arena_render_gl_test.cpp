@@ -39,6 +39,8 @@ protected:
         // Full size only when the frames are kept: the software renderer is slow at it.
         if (!win.Open(world.engine, keep ? 540 : 270, keep ? 960 : 480)) GTEST_SKIP() << "no display or no OpenGL 3.3 here";
         run(2);
+        // The rivals stand, so that the player's character can be steered up to one of them.
+        ASSERT_TRUE(play.WithStandingRivals([this](int n) { run(n); }));
         ASSERT_NE(play.FindPlayer(), nullptr);
         player = play.player;
     }

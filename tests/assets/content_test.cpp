@@ -28,6 +28,7 @@
 #include "game/arena/fence.h"
 #include "game/arena/fence_rotator.h"
 #include "game/arena/step.h"
+#include "game/bots/bots_spawner.h"
 #include "game/character_parts/character_animations_events.h"
 #include "game/character_parts/character_appearance.h"
 #include "game/character_parts/character_blocks_stack.h"
@@ -44,6 +45,7 @@
 #include "game/character_parts/victim_added_animation.h"
 #include "game/characters/bot_character.h"
 #include "game/characters/character.h"
+#include "game/characters/character_input.h"
 #include "game/characters/character_physics.h"
 #include "game/flow/free_play.h"
 #include "game/flow/game_settings.h"
@@ -90,6 +92,13 @@ bool Contains(const eng::Collider& c, Vec3 p) {
 }
 
 // Counts raises of an event without arguments.
+// An input that never steers: the character keeps running the way it faces.
+class HeadingKept final : public game::CharacterInput {
+public:
+    Vec3 movingDirection() override { return Vec3::Zero(); }
+    void Clear() override {}
+};
+
 struct Counter {
     std::vector<std::string>* log = nullptr;
     std::string name;
@@ -116,6 +125,15 @@ protected:
         auto freePlay = world.engine.FindAll<game::FreePlay>();
         ASSERT_EQ(freePlay.size(), 1u);
         world.engine.Destroy(&freePlay[0]->object());
+        world.RunFrames(1);
+        // The bots come in and the blocks are scattered as for a match, and nobody moves yet.
+        auto* spawner = world.engine.FindFirst<game::BotsSpawner>();
+        ASSERT_NE(spawner, nullptr);
+        spawner->SpawnBots();
+        ASSERT_TRUE(world.RunUntil([&] {
+            return spawner->releasedBots.size() == spawner->bots.size() &&
+                   int(All<game::Block>().size()) >= game::GameSettings::instance()->maxBlockAtArena;
+        }, 150));
         world.RunFrames(2);
         for (auto* c : world.engine.FindAll<game::Character>()) characters.push_back(c);
         for (auto* c : characters)
@@ -292,7 +310,7 @@ void CheckCharacter(game::Character* c, bool user) {
     ASSERT_NE(c->characterName, nullptr);
     SceneObject& name = c->characterName->object();
     EXPECT_NE(name.GetComponent<eng::WorldTextLabel>(), nullptr);
-    EXPECT_FALSE(name.ActiveSelf());
+    EXPECT_EQ(name.ActiveSelf(), !user) << "a bot's label shows from the moment it comes in";
     ASSERT_NE(c->victimAddedAnimation, nullptr);
     EXPECT_FALSE(c->victimAddedAnimation->object().ActiveSelf());
     EXPECT_TRUE(c->victimAddedAnimation->amountLabel && c->victimAddedAnimation->amountShadow);
@@ -529,6 +547,8 @@ TEST_F(GameContent, AKickReachesTheRivalItWasAimedAtFromEveryDistance) {
     ASSERT_NE(rival, nullptr);
     test::ArenaPlayer play(world.engine);
     ASSERT_EQ(play.FindPlayer(), player);
+    // The rival runs straight on: its own brain would steer it away.
+    rival->physics()->input = rival->object().AddComponent<HeadingKept>();
     player->LetMove();
     rival->LetMove();
     world.RunFrames(2);

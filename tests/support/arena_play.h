@@ -3,16 +3,20 @@
 // and the drawn one.
 #pragma once
 
+#include <cmath>
 #include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "game/arena/block.h"
+#include "game/bots/bots_spawner.h"
 #include "game/character_parts/user_character.h"
 #include "game/character_parts/user_character_input.h"
 #include "game/characters/character_physics.h"
 #include "game/flow/free_play.h"
+#include "game/flow/game_settings.h"
 
 namespace test {
 
@@ -43,6 +47,31 @@ public:
         return Input() && Input()->joystickAnchor.SqrMagnitude() > 1.0f;
     }
     void Release() { Pointer(eng::RawInput::Type::MouseUp, press); }
+    // The level without free play: the bots come in as for a match and stand where they were
+    // put, the blocks are scattered, and only the player's character may move. False when the
+    // bots or the blocks did not come in.
+    template <class RunFrames> bool WithStandingRivals(RunFrames run) {
+        for (auto* f : engine_.FindAll<game::FreePlay>()) engine_.Destroy(&f->object());
+        auto* spawner = engine_.FindFirst<game::BotsSpawner>();
+        if (!spawner) return false;
+        spawner->SpawnBots();
+        const int blocks = game::GameSettings::instance()->maxBlockAtArena;
+        for (int i = 0; i < 200; ++i) {
+            if (spawner->releasedBots.size() == spawner->bots.size() && int(engine_.FindAll<game::Block>().size()) >= blocks)
+                break;
+            run(1);
+        }
+        if (FindPlayer()) player->LetMove();
+        run(2);
+        return player && spawner->releasedBots.size() == spawner->bots.size();
+    }
+    // Free play takes the finger only once the bots and the blocks are in: runs the frames of
+    // that wait, counted from the level's start.
+    template <class RunFrames> void WaitForPlay(RunFrames run) {
+        const game::FreePlay* freePlay = engine_.FindFirst<game::FreePlay>();
+        const float seconds = freePlay ? freePlay->getReadySeconds : 0.0f;
+        run(int(std::ceil(seconds / eng::Time::FixedDelta())) + 2);
+    }
     // Holds the finger `pixels` from the joystick's centre towards the world direction `d`
     // (screen x runs along world x, screen y along world z).
     void HoldTowards(eng::Vec3 d, float pixels = 120) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "game/arena/block.h"
+#include "game/arena/blocks_spawner.h"
 #include "game/bots/bot_character_input.h"
 #include "game/bots/bots_spawner.h"
 #include "game/bots/bots_targets_provider.h"
@@ -39,7 +41,7 @@ struct MatchRecord {
     std::vector<std::string> falls;  // "name@frame", in order
     std::map<std::string, BotWatch> bots;
     int mostBlocksOnBacks = 0;
-    int blocksPlaced = 0;
+    int blocksPlaced = 0;  // by the block spawner
 };
 
 // Plays 90 s of the first level with the player parked out of play.
@@ -62,6 +64,7 @@ MatchRecord PlayBotMatch(uint64_t seed) {
 
     world.RunFrames(2);
     auto* spawner = world.engine.FindFirst<game::BotsSpawner>();
+    auto* blocksSpawner = world.engine.FindFirst<game::BlocksSpawner>();
     EXPECT_NE(spawner, nullptr);
     if (!spawner) return record;
     // The first press starts play once the bots and the blocks are in.
@@ -85,13 +88,11 @@ MatchRecord PlayBotMatch(uint64_t seed) {
     for (int f = 0; f < frames; ++f) {
         world.RunFrames(1);
         const double now = eng::Time::Now();
-        int onBacks = 0, placed = 0;
-        for (auto* block : world.engine.FindAll<game::Block>()) {
-            ++placed;
+        int onBacks = 0;
+        for (auto* block : world.engine.FindAll<game::Block>())
             if (block->hasOwner()) ++onBacks;
-        }
         record.mostBlocksOnBacks = std::max(record.mostBlocksOnBacks, onBacks);
-        record.blocksPlaced = std::max(record.blocksPlaced, placed);
+        if (blocksSpawner) record.blocksPlaced = int(blocksSpawner->usedSpawnPoints.size());
         for (auto* bot : bots) {
             BotWatch& w = record.bots[bot->object().Name()];
             if (w.fell || !bot->object().ActiveInHierarchy()) continue;
@@ -119,6 +120,13 @@ MatchRecord PlayBotMatch(uint64_t seed) {
 TEST(GameBotMatch, BotsGatherChaseAndFallOutAndASeedReplaysTheSameFalls) {
     const MatchRecord first = PlayBotMatch(2024);
     ASSERT_FALSE(first.bots.empty());
+    // A line for the log of a run: how the 90 s went.
+    std::string summary = "falls:";
+    for (const std::string& f : first.falls) summary += " " + f;
+    summary += "; most blocks on backs " + std::to_string(first.mostBlocksOnBacks) + "/" + std::to_string(first.blocksPlaced);
+    for (const auto& [name, w] : first.bots)
+        summary += "; " + name + " " + std::to_string(w.routes) + " routes, still " + std::to_string(w.longestStill).substr(0, 4) + " s";
+    std::printf("%s\n", summary.c_str());
     for (const auto& [name, w] : first.bots) {
         EXPECT_GT(w.routes, 0) << name << " never followed a route";
         EXPECT_LT(w.longestStill, 5.0) << name << " stood still for " << w.longestStill << " s";

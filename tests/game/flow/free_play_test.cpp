@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(world.engine.LoadSceneNow("Level01_ARENA"));
         world.RunFrames(2);
+        play.WaitForPlay([this](int n) { world.RunFrames(n); });
         ASSERT_NE(play.FindPlayer(), nullptr);
         player = play.player;
         player->OnFallenDown.SubscribeFn([this](game::Character* who, int blocks) { falls.push_back({who, blocks}); });
