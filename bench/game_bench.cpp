@@ -8,11 +8,17 @@
 //                       state stepping once (bench/support/bullet_mirror.h), and the ratios
 //                       are the frame's and the physics layer's against it
 //
-// Rivals steer with a circling stand-in input and never kick; the player's character is
-// steered through the pointer like a finger would. The scene is loaded again every 300
+//   BM_BotArenaFrame    the same with the rivals' own bot brains (choice, gather, pursue,
+//                       wander, kick, path requests answered by the navigation service) and
+//                       the level's 30 blocks scattered over the floor besides the carried
+//                       ones; max_frame_us is the slowest frame seen
+//
+// In the first, rivals steer with a circling stand-in input and never kick; the player's
+// character is steered through the pointer like a finger would. The scene is loaded again every 300
 // frames (timing paused), so that falls into holes don't thin the crowd out.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -71,15 +77,15 @@ void AddTimers(eng::Engine& e) {
 }
 
 struct Arena {
-    Arena() { AddTimers(run.engine()); }
+    explicit Arena(bench::ArenaScale scale) : run(scale) { AddTimers(run.engine()); }
     bool Load() { return run.Load(); }
     void Frame() { run.Frame(); }
     int Carried() const { return run.Carried(); }
     bench::ArenaRun run;
 };
 
-void BM_GameArenaFrame(benchmark::State& state) {
-    auto arena = std::make_unique<Arena>();
+void ArenaFrames(benchmark::State& state, bench::ArenaScale scale) {
+    auto arena = std::make_unique<Arena>(scale);
     if (!arena->Load()) {
         state.SkipWithError("the arena did not load");
         return;
@@ -87,7 +93,7 @@ void BM_GameArenaFrame(benchmark::State& state) {
     gPhysics.seconds = gAnimation.seconds = 0;
     auto mirror = std::make_unique<bench::BulletMirror>();
     gCapture = {mirror.get(), 0, 0};
-    double total = 0;
+    double total = 0, slowest = 0;
     int frames = 0, sinceLoad = 0;
     long long carried = 0;
     for (auto _ : state) {
@@ -97,6 +103,7 @@ void BM_GameArenaFrame(benchmark::State& state) {
         auto t1 = Clock::now();
         const double seconds = std::chrono::duration<double>(t1 - t0).count() - (gCapture.seconds - captured);
         total += seconds;
+        slowest = std::max(slowest, seconds);
         state.SetIterationTime(seconds);
         ++frames;
         if (++sinceLoad == 300) {
@@ -106,7 +113,7 @@ void BM_GameArenaFrame(benchmark::State& state) {
             gCapture.mirror = nullptr;
             mirror = std::make_unique<bench::BulletMirror>();
             arena.reset();
-            arena = std::make_unique<Arena>();
+            arena = std::make_unique<Arena>(scale);
             if (!arena->Load()) {
                 state.SkipWithError("the arena did not load again");
                 return;
@@ -123,6 +130,7 @@ void BM_GameArenaFrame(benchmark::State& state) {
     const double physics = gPhysics.seconds / frames * 1e6, animation = gAnimation.seconds / frames * 1e6;
     const double frame = total / frames * 1e6;
     state.counters["frame_us"] = frame;
+    state.counters["max_frame_us"] = slowest * 1e6;
     state.counters["physics_us"] = physics;
     state.counters["animation_us"] = animation;
     state.counters["logic_us"] = frame - physics - animation;
@@ -132,6 +140,15 @@ void BM_GameArenaFrame(benchmark::State& state) {
     state.counters["physics/bare"] = bareUs > 0 ? physics / bareUs : 0;
     state.counters["blocks_carried_at_reload"] = carried > 0 ? double(carried) / double(frames / 300) : arena->Carried();
 }
+
+void BM_GameArenaFrame(benchmark::State& state) { ArenaFrames(state, {}); }
 BENCHMARK(BM_GameArenaFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+void BM_BotArenaFrame(benchmark::State& state) {
+    bench::ArenaScale scale;
+    scale.botBrains = true;
+    ArenaFrames(state, scale);
+}
+BENCHMARK(BM_BotArenaFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace

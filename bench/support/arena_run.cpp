@@ -10,11 +10,17 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "game/arena/blocks_spawner.h"
+#include "game/bots/blocks_targets_provider.h"
+#include "game/bots/bot_character_input.h"
+#include "game/bots/bots_spawner.h"
+#include "game/bots/bots_targets_provider.h"
 #include "game/character_parts/user_character.h"
 #include "game/character_parts/user_character_input.h"
 #include "game/characters/bot_character.h"
 #include "game/characters/character_input.h"
 #include "game/characters/character_kick.h"
+#include "game/characters/character_physics.h"
 #include "game/characters/kick_target.h"
 #include "game/flow/free_play.h"
 #include "game/flow/game_settings.h"
@@ -60,7 +66,10 @@ bool ArenaRun::Load() {
     game::GameSettings::ForgetInstance();
     eng::Random::Seed(7);
     if (!e.LoadSceneNow("Level01_ARENA")) return false;
+    // The bench puts its own rivals in: the level's bots go, and so does their spawner, which
+    // would hide every bot it finds on its first frame.
     for (auto* b : e.FindAll<game::BotCharacter>()) e.Destroy(&b->object());
+    for (auto* s : e.FindAll<game::BotsSpawner>()) e.Destroy(&s->object());
     // The bench reloads on its own schedule: no restart after the player's fall.
     for (auto* f : e.FindAll<game::FreePlay>()) e.Destroy(&f->object());
     const eng::SceneObject* bot = runtime_->assets().PrefabTemplate("BotCharacter");
@@ -75,10 +84,34 @@ bool ArenaRun::Load() {
         auto* r = eng::Instantiate(bot, holder);
         r->SetName("Rival" + std::to_string(i));
         r->transform().SetPosition(RivalSpot(i, rivals));
-        r->AddComponent<CirclingInput>()->phase = float(i) * 0.9f;
-        r->AddComponent<NoKick>();
+        if (!scale_.botBrains) {
+            r->AddComponent<CirclingInput>()->phase = float(i) * 0.9f;
+            r->AddComponent<NoKick>();
+        }
     }
     holder->SetActive(true);
+    auto* rivalsList = e.FindFirst<game::BotsTargetsProvider>();
+    auto* blocksList = e.FindFirst<game::BlocksTargetsProvider>();
+    if (scale_.botBrains && (!rivalsList || !blocksList)) return false;
+    if (rivalsList) rivalsList->targets.clear();
+    for (int i = 0; i < holder->ChildCount(); ++i) {
+        eng::SceneObject* r = holder->Child(i);
+        auto* physics = r->GetComponent<game::CharacterPhysics>();
+        if (!physics) return false;
+        if (!scale_.botBrains) {
+            // The prefab's own brain stays in place, unused: the stand-ins steer and kick.
+            physics->input = r->GetComponent<CirclingInput>();
+            physics->kick = r->GetComponent<NoKick>();
+            continue;
+        }
+        auto* input = r->GetComponent<game::BotCharacterInput>();
+        if (!input || !input->pursueBehavior || !input->gatherBehavior) return false;
+        input->targetsProvider = rivalsList;
+        input->blocksTargetsProvider = blocksList;
+        input->pursueBehavior->targetsProvider = rivalsList;
+        input->gatherBehavior->targetsProvider = blocksList;
+        rivalsList->targets.emplace_back(r->GetComponent<game::BotCharacter>());
+    }
     eng::SeededRandom drop(11);
     for (int i = 0; i < scale_.freeBlocks; ++i) {
         auto* b = eng::Instantiate(block, nullptr);
@@ -97,6 +130,14 @@ bool ArenaRun::Load() {
     e.RunFrameSeconds(0.02);
     Pointer(int(eng::RawInput::Type::MouseMove), kPress + eng::Vec2(0, 30));
     for (int i = 0; i < 100; ++i) Frame();  // every block has jumped on its stack
+    if (scale_.botBrains) {
+        // The level's blocks come in as after the count-down, and the bots look at them once.
+        auto* spawner = e.FindFirst<game::BlocksSpawner>();
+        if (!spawner) return false;
+        spawner->SpawnBlocks();
+        for (int i = 0; i < 10; ++i) Frame();
+        blocksList->FindAllBlocks();
+    }
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The arena scene played headless at a chosen scale: the player's character steered by a
-// circling finger, rivals with a circling stand-in brain that never kicks, stacks filled, and
-// free blocks dropped over the floor. Shared by the frame and the match benchmarks.
+// circling finger, rivals with a circling stand-in brain that never kicks or with their own bot
+// brains, stacks filled, and free blocks dropped over the floor. Shared by the frame and the match benchmarks.
 #pragma once
 
 #include <memory>
@@ -20,6 +20,10 @@ struct ArenaScale {
     int characters = 15;  // the player's and rivals
     int carried = 10;     // blocks put on each stack at the start
     int freeBlocks = 0;   // dropped over the floor at the start
+    // Rivals play with the bot brain of their prefab (gather, pursue, wander, kick, path
+    // queries) and the level's block spawner scatters its blocks; otherwise they circle with
+    // a stand-in brain that never kicks.
+    bool botBrains = false;
 };
 
 class ArenaRun {

@@ -22,10 +22,12 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     uint32_t mask;
     std::vector<uint64_t>* ids;
     std::vector<Collider*>* found;
+    // An object none of whose colliders is on a wanted layer could add nothing: it is passed
+    // over before the narrow phase, which is most of a query's cost on a crowded floor.
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         auto* r = co ? static_cast<const PhysicsRecord*>(co->getUserPointer()) : nullptr;
-        return r != nullptr;
+        return r != nullptr && (r->layerBits & mask) != 0;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override;
@@ -90,7 +92,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     std::vector<Hit> hits;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return co && co->getUserPointer();
+        auto* r = co ? static_cast<const PhysicsRecord*>(co->getUserPointer()) : nullptr;
+        return r != nullptr && (r->layerBits & mask) != 0;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& ray, bool normalInWorldSpace) override {
         auto* r = static_cast<const PhysicsRecord*>(ray.m_collisionObject->getUserPointer());
