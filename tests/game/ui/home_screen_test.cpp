@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/material.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
@@ -28,6 +29,7 @@
 #include "support/game_player_world.h"
 #include "support/rank_panel.h"
 #include "support/saved_prefs.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -266,6 +268,66 @@ TEST_F(GameHomeScreen, PlayClosesTheScreenBeforeItAsksForTheMatch) {
     EXPECT_EQ(alphaSeen, (std::vector<float>{0.0f}));
     EXPECT_EQ(interactableSeen, (std::vector<bool>{false}));
     EXPECT_FALSE(visit.home->canvasGroup->blocksRaycasts) << "and it stays closed";
+}
+
+// The names a scene wires the home screen and its rank panel by: fields, records and the
+// handlers buttons, the name field and animation events call.
+TEST(GameHomeScreenScene, ASceneWiresTheScreenAndItsPanelByName) {
+    test::SavedPrefs prefs;
+    prefs->SetInt("VICTORIES", 1);
+    test::TempDir dir;
+    dir.Write("project.json", R"({"layers": ["Default"]})");
+    dir.Write("scenes/Home.json", R"({"objects": [
+        {"name": "Config", "components": [{"type": "Config", "fields": {"ranks": [
+            {"name": "Bronze", "levels": [{"minVictories": 0, "maxVictories": 0}, {"minVictories": 1}]}]}}]},
+        {"name": "Profile", "components": [{"type": "Profile", "fields": {"config": "/Config"}}]},
+        {"name": "Home", "components": [
+            {"type": "CanvasGroup"},
+            {"type": "HomeScreen", "fields": {"visibleAtGameStartup": true, "profile": "/Profile",
+                "playerName": "/Home/Name", "rankName": "/Home/RankName", "rankInfoPanel": "/Home/Panel"}}],
+         "children": [
+            {"name": "Name", "components": [{"type": "InputField", "fields": {"characterLimit": 12,
+                "onValueChanged": [{"target": "/Home", "component": "HomeScreen", "method": "PlayerNameChanged"}]}}]},
+            {"name": "Play", "components": [{"type": "Button", "fields": {"onClick": [
+                {"target": "/Home", "component": "HomeScreen", "method": "Play"}]}}]},
+            {"name": "RankName", "components": [{"type": "TextLabel"},
+                {"type": "ShadowedText", "fields": {"textElements": ["/Home/RankName"]}}]},
+            {"name": "Panel", "components": [{"type": "RankInfoPanel", "fields": {
+                "stars": [{"rankName": "Bronze", "rankLevel": "/Home/Panel/Level"}], "starsAnimators": "/Effects"}}],
+             "children": [{"name": "Level", "components": [{"type": "TextLabel"},
+                {"type": "ShadowedText", "fields": {"textElements": ["/Home/Panel/Level"]}},
+                {"type": "RankLevelLabel", "fields": {"rankLevel": "/Home/Panel/Level", "starsAnimators": "/Effects"}}]}]}]},
+        {"name": "Effects", "active": false, "components": [{"type": "RanksStarsAnimator"}]}]})");
+    test::LogCapture log;
+    test::World w(dir.Path());
+    ASSERT_TRUE(w.engine.LoadSceneNow("Home"));
+    w.RunFrames(1);
+    auto* home = w.engine.FindByPath("/Home")->GetComponent<game::HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->playerName->characterLimit, 12);
+    EXPECT_EQ(home->rankName->Text(), "Bronze");
+    auto* level = w.engine.FindByPath("/Home/Panel/Level")->GetComponent<game::RankLevelLabel>();
+    EXPECT_EQ(level->rankLevel->Text(), "2") << "nothing shown before: the level shows at once";
+    EXPECT_EQ(home->rankInfoPanel->stars.at(0).rankLevel.get(), level);
+
+    // The effects of a level change end by name; the label has no animation to wait for.
+    level->Set("1", "3");
+    EXPECT_EQ(level->rankLevel->Text(), "1");
+    eng::SceneObject* effects = w.engine.FindByPath("/Effects");
+    EXPECT_TRUE(effects->ActiveSelf());
+    ASSERT_TRUE(eng::CallMethod(*effects->GetComponent<game::RanksStarsAnimator>(), "EffectsFinished"));
+    EXPECT_FALSE(effects->ActiveSelf());
+    EXPECT_TRUE(eng::CallMethod(*level, "RankLevelChangedByAnimation"));
+    EXPECT_EQ(level->rankLevel->Text(), "3");
+
+    auto* play = w.engine.FindByPath("/Home/Play")->GetComponent<eng::Button>();
+    int plays = 0;
+    home->OnPlay.SubscribeFn([&] { ++plays; });
+    play->Click();
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(home->canvasGroup->alpha, 0.0f);
+    EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(eng::LogLevel::Warning), 0);
 }
 
 }  // namespace
