@@ -141,8 +141,8 @@ inline RankPanelRig MakeRankPanel(eng::Engine& e, const std::vector<std::string>
         eng::SceneObject* levelObject = e.CreateObject("Level", star);
         levelObject->AddComponent<eng::Animator>()->controller = labelController;
         auto* text = levelObject->AddComponent<game::ShadowedText>();
-        for (const char* part : {"Front", "Shadow"})
-            text->textElements.emplace_back(e.CreateObject(part, levelObject)->AddComponent<eng::TextLabel>());
+        for (const char* copy : {"Front", "Shadow"})
+            text->textElements.emplace_back(e.CreateObject(copy, levelObject)->AddComponent<eng::TextLabel>());
         text->SetText("?");
         auto* label = levelObject->AddComponent<game::RankLevelLabel>();
         label->rankLevel = text;

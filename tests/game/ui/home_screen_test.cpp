@@ -101,8 +101,8 @@ public:
 
         eng::SceneObject* rankObject = e.CreateObject("RankName", homeObject);
         rankName = rankObject->AddComponent<game::ShadowedText>();
-        for (const char* part : {"Front", "Shadow"})
-            rankName->textElements.emplace_back(e.CreateObject(part, rankObject)->AddComponent<eng::TextLabel>());
+        for (const char* copy : {"Front", "Shadow"})
+            rankName->textElements.emplace_back(e.CreateObject(copy, rankObject)->AddComponent<eng::TextLabel>());
 
         rig = test::MakeRankPanel(e, {"Bronze", "Silver"}, homeObject);
 
