@@ -220,8 +220,6 @@ def crown(name, w=320, h=250):
     for gx, col in ((w * 0.3, (255, 70, 110)), (w * 0.5, (80, 220, 120)), (w * 0.7, (255, 70, 110))):
         c.layer(lambda x, y, gx=gx: sd_circle(x, y, gx, bym, 13), outline + (255,), grow=3.0)
         c.layer(lambda x, y, gx=gx: sd_circle(x, y, gx, bym, 13), col + (255,))
-    c.layer(lambda x, y: sd_polygon(x, y, [(w * 0.2, band_y0 - 8), (w * 0.16, h * 0.4), (w * 0.3, h * 0.56)]) + 2.0,
-            (255, 255, 255, 90))
     return c
 
 
