@@ -213,7 +213,7 @@ def results():
                                                       ("Place", "icon_alive", "Place", "1"),
                                                       ("Blocks", "icon_blocks", "Blocks", "0"))):
         rp = pp + "/" + name
-        rows.append(obj(name, [rect(pos=(0, 190 - i * 125), size=(700, 110))],
+        rows.append(obj(name, [rect(pos=(0, 175 - i * 115), size=(700, 110))],
                         [obj("Icon", [rect((0, 0.5), (60, 0), (92, 92)), image(icon)]),
                          label(rp, "Caption", caption, 64, anchor=(0, 0.5), pos=(300, 0), box=(360, 100),
                                align="MiddleLeft", color=INK, shadow=SOFT_SHADOW),
@@ -222,7 +222,7 @@ def results():
     panel = obj("ResultsPanel", [rect(pos=(0, -230), size=(860, 688)), image("panel", raycast=True)],
                 [label(pp, "Title", "RESULTS", 70, pos=(0, 268), box=(700, 100), color=[0.98, 0.6, 0.1, 1],
                        shadow=SOFT_SHADOW), *rows,
-                 button(pp, "Continue", "button_green", "CONTINUE", (0, -235), (560, 187), caption_size=78,
+                 button(pp, "Continue", "button_green", "CONTINUE", (0, -200), (540, 180), caption_size=76,
                         handler=(p, "ContinueScreen", "ContinueGame"))],
                 active=False)
     return obj("Results", [stretch(), group(False)], [dim(0.5), logo, panel])
