@@ -59,6 +59,7 @@ struct Options {
     std::optional<double> seconds;
     std::string recordInput;
     int displayW = 1080, displayH = 1920;
+    bool displayGiven = false;
 };
 
 const char* kUsage =
@@ -71,7 +72,7 @@ const char* kUsage =
     "  --fixed-dt S      frame time step of headless runs in seconds (default 1/60)\n"
     "  --seed N          seed of the random source (default: from the clock)\n"
     "  --data-dir DIR    where saves and records go\n"
-    "  --display WxH     display size of headless runs in pixels (default 1080x1920)\n"
+    "  --display WxH     display size in pixels (default 1080x1920 headless, a 540x960 window)\n"
     "  --assets DIR      folder of the game's assets\n"
     "  --input-script F  replay the pointer, touch and key events of a script (JSON lines)\n"
     "  --record-input F  write the live input events to a script\n"
@@ -173,6 +174,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             o.displayW = w;
             o.displayH = h;
+            o.displayGiven = true;
         } else {
             error = "unknown option '" + a + "'";
             return false;
@@ -263,7 +265,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<eng::GlUiPass> uiPass;
     if (!opt.headless) {
         std::string windowError;
-        window = eng::SdlWindow::Open(540, 960, "Stack Arena", windowError);
+        // A phone-sized window unless a size is asked for (screenshots at a device's size).
+        window = opt.displayGiven ? eng::SdlWindow::Open(opt.displayW, opt.displayH, "Stack Arena", windowError)
+                                  : eng::SdlWindow::Open(540, 960, "Stack Arena", windowError);
         if (window) gpu = eng::GlBackend::Create(&eng::SdlWindow::GetProcAddress, windowError);
         if (gpu) uiPass = eng::GlUiPass::Create(*gpu, windowError);
         if (!window || !gpu || !uiPass) {

@@ -18,21 +18,40 @@ RenderSystem::RenderSystem(Engine& engine, std::string assetRoot)
     : engine_(engine), assetRoot_(std::move(assetRoot)), textures_(assetRoot_) {}
 RenderSystem::~RenderSystem() = default;
 
+namespace {
+// The game's copy first, then the build's assets, then the system's font.
+std::vector<std::string> FontCandidates(const std::string& assetRoot, const std::string& file) {
+    std::vector<std::string> candidates;
+    if (!assetRoot.empty()) candidates.push_back(assetRoot + "/fonts/" + file);
+#ifdef ARENA_SOURCE_ASSETS
+    candidates.push_back(std::string(ARENA_SOURCE_ASSETS) + "/fonts/" + file);
+#endif
+    candidates.push_back("/usr/share/fonts/truetype/dejavu/" + file);
+    return candidates;
+}
+}  // namespace
+
 FontAtlas& RenderSystem::Font() {
     if (font_) return *font_;
     font_ = std::make_unique<FontAtlas>();
-    // The game's copy first, then the build's assets, then the system's font.
-    std::vector<std::string> candidates;
-    if (!assetRoot_.empty()) candidates.push_back(assetRoot_ + "/fonts/DejaVuSans.ttf");
-#ifdef ARENA_SOURCE_ASSETS
-    candidates.push_back(std::string(ARENA_SOURCE_ASSETS) + "/fonts/DejaVuSans.ttf");
-#endif
-    candidates.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     std::string error;
-    for (const auto& path : candidates)
+    for (const auto& path : FontCandidates(assetRoot_, "DejaVuSans.ttf"))
         if (font_->Open(path, error)) break;
     if (!font_->IsOpen()) Log::Error("text will not be drawn: ", error);
     return *font_;
+}
+
+FontAtlas& RenderSystem::BoldFont() {
+    if (!boldTried_) {
+        boldTried_ = true;
+        auto bold = std::make_unique<FontAtlas>();
+        std::string error;
+        for (const auto& path : FontCandidates(assetRoot_, "DejaVuSans-Bold.ttf"))
+            if (bold->Open(path, error)) break;
+        if (bold->IsOpen()) boldFont_ = std::move(bold);
+        else Log::Warning("bold text falls back to the regular face: ", error);
+    }
+    return boldFont_ ? *boldFont_ : Font();
 }
 
 RenderSystem* RenderSystem::Current() {

@@ -39,6 +39,9 @@ public:
     // The UI font, opened on first use: the asset folder's fonts/DejaVuSans.ttf, then the
     // build's copy, then the system's. Headless runs never ask, and never read it.
     FontAtlas& Font();
+    // The bold face, found the same way as fonts/DejaVuSans-Bold.ttf; the regular face stands
+    // in when no bold file can be read.
+    FontAtlas& BoldFont();
 
     void Register(Renderer* r);
     void Unregister(Renderer* r);
@@ -58,6 +61,8 @@ private:
     std::string assetRoot_;
     TextureCache textures_;
     std::unique_ptr<FontAtlas> font_;
+    std::unique_ptr<FontAtlas> boldFont_;
+    bool boldTried_ = false;
     NullBackend null_;
     RenderBackend* backend_ = &null_;
     const UiBatch* ui_ = nullptr;

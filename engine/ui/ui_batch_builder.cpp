@@ -42,9 +42,8 @@ void UiBatchBuilder::SplitLines(const TextRuns& runs) {
 }
 
 template <class Emit>
-void UiBatchBuilder::LayoutText(const TextRuns& runs, float fontSize, float unitPx, Vec2 boxMin, Vec2 boxSize,
-                                TextAlign align, Color color, const Emit& emit) {
-    FontAtlas& font = *font_;
+void UiBatchBuilder::LayoutText(FontAtlas& font, const TextRuns& runs, float fontSize, float unitPx, Vec2 boxMin,
+                                Vec2 boxSize, TextAlign align, Color color, const Emit& emit) {
     if (!font.IsOpen() || fontSize <= 0 || unitPx <= 0) return;
     const int px = std::clamp(int(std::lround(fontSize * unitPx)), 4, 256);
     const float toUnits = fontSize / float(px);  // raster pixels to layout units
@@ -139,7 +138,7 @@ void UiBatchBuilder::AddItem(const UiDrawItem& item, UiBatch& out) {
         }
     } else if (item.runs && !item.runs->empty() && item.color.a > 0.001f) {
         const float unitPx = std::sqrt(m.a * m.a + m.b * m.b);
-        LayoutText(*item.runs, item.fontSize, unitPx, item.box.min, item.box.size, item.alignment, item.color,
+        LayoutText(FaceFor(item.font), *item.runs, item.fontSize, unitPx, item.box.min, item.box.size, item.alignment, item.color,
                    [&](Vec2 p0, Vec2 p1, float qu0, float qv0, float qu1, float qv1, const Texture* tex, Color c) {
                        out.Use(UiSpace::Screen, tex);
                        out.Quad(vertex(p0, qu0, qv0, c), vertex({p1.x, p0.y}, qu1, qv0, c), vertex(p1, qu1, qv1, c),
@@ -159,7 +158,7 @@ void UiBatchBuilder::AddWorldLabel(const UiWorldLabel& l, Vec3 cameraPosition, f
         Vec3 local{p.x * l.worldScale * l.scale.x, p.y * l.worldScale * l.scale.y, 0};
         return UiVertex{l.position + l.rotation * local, {u, v}, c};
     };
-    LayoutText(*l.runs, l.fontSize, unitPx, origin, l.size, l.alignment, l.color,
+    LayoutText(FaceFor(l.font), *l.runs, l.fontSize, unitPx, origin, l.size, l.alignment, l.color,
                [&](Vec2 p0, Vec2 p1, float u0, float v0, float u1, float v1, const Texture* tex, Color c) {
                    out.Use(UiSpace::World, tex);
                    out.Quad(world(p0, u0, v0, c), world({p1.x, p0.y}, u1, v0, c), world(p1, u1, v1, c),
@@ -168,9 +167,10 @@ void UiBatchBuilder::AddWorldLabel(const UiWorldLabel& l, Vec3 cameraPosition, f
 }
 
 void UiBatchBuilder::Build(const UiDrawList& list, const View& view, FontAtlas& font, TextureCache& textures,
-                           UiBatch& out) {
+                           UiBatch& out, FontAtlas* bold) {
     out.Clear();
     font_ = &font;
+    bold_ = bold;
     textures_ = &textures;
     // Labels in the world first (names above characters), under the screen canvases. Their
     // glyphs are rasterised at the size they show from this camera.
@@ -183,6 +183,7 @@ void UiBatchBuilder::Build(const UiDrawList& list, const View& view, FontAtlas& 
     }
     for (const UiDrawItem& item : list.items) AddItem(item, out);
     font_ = nullptr;
+    bold_ = nullptr;
     textures_ = nullptr;
 }
 

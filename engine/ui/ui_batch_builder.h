@@ -27,8 +27,12 @@ public:
     };
 
     // Replaces `out`: the world labels first (under the canvases), then the canvas items in
-    // draw order. Glyphs missing from the atlas are rasterised now.
-    void Build(const UiDrawList& list, const View& view, FontAtlas& font, TextureCache& textures, UiBatch& out);
+    // draw order. Glyphs missing from the atlas are rasterised now. Labels whose font name
+    // says "Bold" draw with `bold` when one is given, all others with `font`.
+    void Build(const UiDrawList& list, const View& view, FontAtlas& font, TextureCache& textures, UiBatch& out,
+               FontAtlas* bold = nullptr);
+
+    static bool NamesBold(const std::string& fontName) { return fontName.find("Bold") != std::string::npos; }
 
 private:
     // A line of text: the runs on it, each with its part of the text up to a newline.
@@ -44,13 +48,16 @@ private:
     // unit covers, so that glyphs are rasterised at the size they show on screen. `emit` gets
     // each quad's corners in layout units, its UVs, texture and colour.
     template <class Emit>
-    void LayoutText(const TextRuns& runs, float fontSize, float unitPx, Vec2 boxMin, Vec2 boxSize, TextAlign align,
+    void LayoutText(FontAtlas& font, const TextRuns& runs, float fontSize, float unitPx, Vec2 boxMin, Vec2 boxSize, TextAlign align,
                     Color color, const Emit& emit);
     void SplitLines(const TextRuns& runs);
     // The decoded sheet of a sprite set, or null when it cannot be read.
     const Texture* SpriteTexture(const SpriteSet& set);
 
+    FontAtlas& FaceFor(const std::string& fontName) { return bold_ && NamesBold(fontName) ? *bold_ : *font_; }
+
     FontAtlas* font_ = nullptr;
+    FontAtlas* bold_ = nullptr;
     TextureCache* textures_ = nullptr;
     std::vector<Line> lines_;
     size_t lineCount_ = 0;

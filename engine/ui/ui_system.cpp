@@ -77,7 +77,8 @@ const UiBatch& UiSystem::BuildBatch() {
         return batch_;
     }
     const DisplaySize d = App::Display();
-    batcher_.Build(drawList_, {d.width, d.height, Camera::Main()}, renderer->Font(), renderer->Textures(), batch_);
+    batcher_.Build(drawList_, {d.width, d.height, Camera::Main()}, renderer->Font(), renderer->Textures(), batch_,
+                   &renderer->BoldFont());
     return batch_;
 }
 

@@ -201,6 +201,45 @@ TEST_F(UiBatchBuild, WorldLabelsComeFirstAndOnlyWithACamera) {
     }
 }
 
+// A font name that says "Bold" draws from the bold face's own atlas, in screen canvases and in
+// the world alike; any other name keeps the regular face. The two faces lay the same text out
+// at different widths, so a label cannot silently fall back without the test seeing it.
+TEST_F(UiBatchBuild, BoldFontNamesDrawFromTheBoldAtlas) {
+    eng::FontAtlas& regular = Renderer().Font();
+    eng::FontAtlas& bold = Renderer().BoldFont();
+    ASSERT_TRUE(regular.IsOpen());
+    ASSERT_NE(&bold, &regular) << "the bold face is installed with the regular one";
+    EXPECT_GT(bold.Measure("Play", 40), regular.Measure("Play", 40));
+    auto* cam = world.engine.CreateObject("Camera");
+    cam->transform().SetPosition({1, 2, -5});
+    cam->AddComponent<eng::Camera>();
+    auto* label = Box("Label", {270, 480}, {300, 100})->AddComponent<eng::TextLabel>();
+    label->text = "Play";
+    auto* named = world.engine.CreateObject("Name");
+    named->transform().SetPosition({1, 2, 3});
+    auto* worldLabel = named->AddComponent<eng::WorldTextLabel>();
+    worldLabel->text = "Bot";
+    worldLabel->size = {200, 60};
+
+    struct Case {
+        const char* font;
+        bool bold;
+    };
+    const Case cases[] = {{"DejaVu Sans", false}, {"DejaVu Sans Bold", true}, {"", false}, {"bold", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        label->font = c.font;
+        worldLabel->font = c.font;
+        const eng::UiBatch& batch = Build();
+        ASSERT_EQ(batch.runs.size(), 2u);
+        const eng::Texture* want = c.bold ? &bold.AtlasTexture() : &regular.AtlasTexture();
+        EXPECT_EQ(batch.runs[0].space, eng::UiSpace::World);
+        EXPECT_EQ(batch.runs[0].texture, want);
+        EXPECT_EQ(batch.runs[1].space, eng::UiSpace::Screen);
+        EXPECT_EQ(batch.runs[1].texture, want);
+    }
+}
+
 TEST_F(UiBatchBuild, HeadlessFramesBuildNoBatch) {
     auto* label = Box("Label", {270, 480}, {300, 100})->AddComponent<eng::TextLabel>();
     label->text = "Score";
