@@ -8,8 +8,12 @@ shadow copy, both under one object that carries a ShadowedText. Rank names come 
 table in assets/prefabs/Config.json, so a renamed or added rank gets its star, its animator
 state and its triggers on the next run.
 
-  --components FILE  also writes, as JSON, the game components each object is meant to carry
-                     (object path -> component type -> fields) with the button bindings.
+The screens' game components and the buttons' bindings are planned while the tree is built and
+attached at the end; references to the level's own objects (the profile, the player's character,
+the confetti) are set by the level's instance of the canvas.
+
+  --components FILE  also writes, as JSON, the game components of each object (object path ->
+                     component type -> fields), with the button bindings.
 
 Deterministic: running it again gives the same files."""
 import argparse
@@ -24,7 +28,7 @@ GOLD = [1.0, 0.84, 0.25, 1]
 SHADOW = [0.08, 0.07, 0.22, 0.85]
 SOFT_SHADOW = [0.08, 0.07, 0.22, 0.18]
 
-# Game components to attach later, keyed by prefab path (filled while the tree is built).
+# Game components to attach, keyed by prefab path (filled while the tree is built).
 PLANNED = {}
 SHADOWED = {}
 
@@ -113,7 +117,7 @@ def dim(alpha=0.55):
 
 def home(ranks):
     p = "./Home"
-    plan(p, "HomeScreen", {"visibleAtGameStartup": True, "profile": "/Profile", "coreGameEntrance": "/CoreGameEntrance",
+    plan(p, "HomeScreen", {"visibleAtGameStartup": True, "profile": "/Profile",
                            "playerName": p + "/PlayerName", "rankName": p + "/RankName",
                            "rankInfoPanel": p + "/RankPanel"})
     name_field = obj("PlayerName", [rect((0.5, 1), (0, -200), (680, 136)), image("field", raycast=True),
@@ -349,6 +353,29 @@ def write(path, data):
         f.write(dumps(data) + "\n")
 
 
+def attach(tree):
+    """Puts the planned game components on their objects. References to objects of the level (paths
+    starting with '/') cannot be made inside a prefab: the level's instance of the canvas sets them."""
+    index = {}
+
+    def walk(o, path):
+        index[path] = o
+        for child in o.get("children", []):
+            walk(child, path + "/" + child["name"])
+
+    walk(tree, ".")
+    for path in sorted(PLANNED):
+        node = index[path]
+        for kind, fields in PLANNED[path].items():
+            local = {k: v for k, v in fields.items() if not (isinstance(v, str) and v.startswith("/"))}
+            present = [c for c in node.get("components", []) if c["type"] == kind]
+            if present:
+                present[0].setdefault("fields", {}).update(local)
+            else:
+                node.setdefault("components", []).append({"type": kind, "fields": local} if local else {"type": kind})
+    return tree
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--components")
@@ -356,7 +383,7 @@ def main():
     with open(os.path.join(ROOT, "prefabs", "Config.json")) as f:
         config = json.load(f)
     ranks = [r["name"] for r in config["components"][0]["fields"]["ranks"]]
-    write(os.path.join(ROOT, "prefabs", "Canvas.json"), canvas(ranks))
+    write(os.path.join(ROOT, "prefabs", "Canvas.json"), attach(canvas(ranks)))
     write(os.path.join(ROOT, "animators", "RankPanel.json"), panel_animator(ranks))
     write(os.path.join(ROOT, "animators", "RankEffects.json"), effects_animator())
     write(os.path.join(ROOT, "animators", "RankLevel.json"), level_animator())
@@ -364,11 +391,10 @@ def main():
         for path, elements in SHADOWED.items():
             plan(path, "ShadowedText", {"textElements": elements})
         write(args.components, {
-            "about": "Game components meant for the objects of assets/prefabs/Canvas.json. Paths count from the "
-                     "prefab's root ('./'); paths starting with '/' are objects of the level scene. ShadowedText "
-                     "and GuiFitter are already in the prefab; the rest are to be attached. A 'Button' or "
-                     "'InputField' entry holds the bindings to add to that engine component.",
-            "alreadyInPrefab": ["ShadowedText", "GuiFitter"],
+            "about": "Game components of the objects of assets/prefabs/Canvas.json. Paths count from the "
+                     "prefab's root ('./'); paths starting with '/' are objects of the level scene, set by the "
+                     "level's instance. A 'Button' or 'InputField' entry holds the bindings of that engine "
+                     "component.",
             "objects": {k: PLANNED[k] for k in sorted(PLANNED)}})
 
 

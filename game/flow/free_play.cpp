@@ -8,6 +8,7 @@
 #include "game/bots/bots_spawner.h"
 #include "game/character_parts/user_character.h"
 #include "game/characters/character.h"
+#include "game/ui/home_screen.h"
 
 namespace game {
 
@@ -20,7 +21,16 @@ void FreePlay::OnStart() {
         c->OnFallenDown.Subscribe(this, &FreePlay::HandlePlayerFell);
         player_ = c;
     }
+    if (HomeScreen* home = eng::Scene::FindFirst<HomeScreen>()) {
+        home->OnPlay.Subscribe(this, &FreePlay::HandlePlay);
+        homeScreen_ = home;
+    }
     StartRoutine(GetReadyRoutine());
+}
+
+void FreePlay::HandlePlay() {
+    pressed_ = true;
+    if (ready_) StartPlay();
 }
 
 eng::Routine FreePlay::GetReadyRoutine() {
@@ -38,19 +48,27 @@ eng::Routine FreePlay::GetReadyRoutine() {
 }
 
 void FreePlay::OnFrame() {
-    if (pressed_) return;
-    if (!eng::Input::MouseButtonDown(0) && eng::Input::TouchCount() == 0) return;
-    pressed_ = true;
-    if (ready_) StartPlay();
+    const bool press = eng::Input::MouseButtonDown(0) || eng::Input::TouchCount() > 0;
+    if (!press) return;
+    // With a home screen, its Play button starts play; a press elsewhere on it does not.
+    if (!pressed_ && !homeScreen_) {
+        pressed_ = true;
+        if (ready_) StartPlay();
+    }
+    // The player's character starts to run at the first press of play.
+    if (started_)
+        if (Character* c = player_.get(); c && c->alive() && !c->isMoveAllowed) c->LetMove();
 }
 
 void FreePlay::StartPlay() {
     if (started_) return;
     started_ = true;
-    if (Character* c = player_.get(); c && c->alive() && !c->isMoveAllowed) c->LetMove();
     // The bots look for blocks once, as play starts: by now every block has been placed.
     for (BlocksTargetsProvider* blocks : eng::Scene::FindAll<BlocksTargetsProvider>()) blocks->FindAllBlocks();
     if (BotsSpawner* spawner = botsSpawner_.get()) spawner->LetBotsMove();
+    // Without a home screen the press that started play is the player's first.
+    if (!homeScreen_)
+        if (Character* c = player_.get(); c && c->alive() && !c->isMoveAllowed) c->LetMove();
 }
 
 void FreePlay::HandlePlayerFell(Character*, int) { StartOver(); }

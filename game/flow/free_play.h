@@ -1,6 +1,7 @@
 // The arena played on its own, without a match around it: every character's stack takes the
 // colour the character wears in the scene, the bots come in as they would for a match, and
-// play starts when the finger first goes down, once the bots and the blocks are in. A few
+// play starts with the home screen's Play button (without one, at the first press), once the
+// bots and the blocks are in; the player's character starts to run at the first press of play. A few
 // seconds after the player's character falls out, or after the last bot has, the arena starts
 // over. The level scenes carry it until the match flow (count-down, results, revive) takes
 // them over.
@@ -15,6 +16,7 @@ namespace game {
 
 class BotsSpawner;
 class Character;
+class HomeScreen;
 
 class FreePlay : public eng::Component {
 public:
@@ -22,13 +24,14 @@ public:
     float getReadySeconds = 1.5f;  // from the level's start until play may start
 
     void OnStart() override;
-    void OnFrame() override;  // the first press starts play
+    void OnFrame() override;  // presses: play's start without a home screen, the player's run
 
     static void Describe(eng::Fields<FreePlay>& f) {
         f.Field("restartDelay", &FreePlay::restartDelay).Field("getReadySeconds", &FreePlay::getReadySeconds);
     }
 
 private:
+    void HandlePlay();
     void HandlePlayerFell(Character* character, int blocks);
     void HandleBotFell(Character* character, int blocks);
     void StartOver();
@@ -37,6 +40,7 @@ private:
     eng::Routine RestartRoutine();
     eng::Ref<Character> player_;
     eng::Ref<BotsSpawner> botsSpawner_;
+    eng::Ref<HomeScreen> homeScreen_;
     bool ready_ = false;
     bool pressed_ = false;
     bool started_ = false;

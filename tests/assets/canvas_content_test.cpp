@@ -22,6 +22,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/flow/config.h"
 #include "game/ui/gui_fitter.h"
+#include "game/ui/ranks_stars_animator.h"
 #include "game/ui/shadowed_text.h"
 #include "support/harness.h"
 
@@ -238,27 +239,27 @@ TEST_F(CanvasContent, OneStarPerRankAndThePanelMovesBetweenRankStates) {
 
 TEST_F(CanvasContent, EffectBurstsEndInTheirEventAndTheLevelChangesWhenSmall) {
     struct Case {
-        const char* trigger;
+        bool rankChange;
         double minSeconds, maxSeconds;
     };
-    const Case cases[] = {{"RankChanged", 0.5, 1.5}, {"RankLevelChanged", 0.25, 1.0}};
+    const Case cases[] = {{true, 0.5, 1.5}, {false, 0.25, 1.0}};
     SceneObject* effects = Find("Home/RankPanel/Effects");
     ASSERT_NE(effects, nullptr);
-    auto* probe = effects->AddComponent<RankEventProbe>();
+    auto* player = effects->GetComponent<game::RanksStarsAnimator>();
+    ASSERT_NE(player, nullptr) << "the effects object plays the bursts";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.trigger);
-        probe->effectsFinished.clear();
-        effects->SetActive(true);
-        auto* a = effects->GetComponent<eng::Animator>();
-        ASSERT_NE(a, nullptr);
-        a->SetTrigger(c.trigger);
+        SCOPED_TRACE(c.rankChange ? "RankChanged" : "RankLevelChanged");
+        std::vector<double> finished;
         const double start = eng::Time::Now();
-        ASSERT_TRUE(world.RunUntil([&] { return !probe->effectsFinished.empty(); }, 240));
-        const double took = probe->effectsFinished[0] - start;
+        auto done = [&] { finished.push_back(eng::Time::Now()); };
+        c.rankChange ? player->ShowRankChangeEffects(done) : player->ShowRankLevelChangeEffects(done);
+        EXPECT_TRUE(effects->ActiveSelf());
+        ASSERT_TRUE(world.RunUntil([&] { return !finished.empty(); }, 240)) << "the burst ends in its event";
+        const double took = finished[0] - start;
         EXPECT_GE(took, c.minSeconds);
         EXPECT_LE(took, c.maxSeconds);
         world.RunFrames(30);
-        EXPECT_EQ(probe->effectsFinished.size(), 1u) << "one event per burst";
+        EXPECT_EQ(finished.size(), 1u) << "one event per burst";
         EXPECT_FALSE(effects->ActiveSelf());
     }
 

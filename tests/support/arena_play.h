@@ -17,6 +17,7 @@
 #include "game/characters/character_physics.h"
 #include "game/flow/free_play.h"
 #include "game/flow/game_settings.h"
+#include "game/ui/home_screen.h"
 
 namespace test {
 
@@ -52,6 +53,7 @@ public:
     // bots or the blocks did not come in.
     template <class RunFrames> bool WithStandingRivals(RunFrames run) {
         for (auto* f : engine_.FindAll<game::FreePlay>()) engine_.Destroy(&f->object());
+        if (auto* home = engine_.FindFirst<game::HomeScreen>()) home->Close();
         auto* spawner = engine_.FindFirst<game::BotsSpawner>();
         if (!spawner) return false;
         spawner->SpawnBots();
@@ -65,9 +67,10 @@ public:
         run(2);
         return player && spawner->releasedBots.size() == spawner->bots.size();
     }
-    // Free play takes the finger only once the bots and the blocks are in: runs the frames of
-    // that wait, counted from the level's start.
+    // Presses the home screen's Play, if there is one. Free play then starts only once the bots
+    // and the blocks are in: runs the frames of that wait, counted from the level's start.
     template <class RunFrames> void WaitForPlay(RunFrames run) {
+        if (auto* home = engine_.FindFirst<game::HomeScreen>()) home->Play();
         const game::FreePlay* freePlay = engine_.FindFirst<game::FreePlay>();
         const float seconds = freePlay ? freePlay->getReadySeconds : 0.0f;
         run(int(std::ceil(seconds / eng::Time::FixedDelta())) + 2);

@@ -67,10 +67,8 @@ MatchRecord PlayBotMatch(uint64_t seed) {
     auto* blocksSpawner = world.engine.FindFirst<game::BlocksSpawner>();
     EXPECT_NE(spawner, nullptr);
     if (!spawner) return record;
-    // The first press starts play once the bots and the blocks are in.
-    play.Pointer(eng::RawInput::Type::MouseDown, play.press);
-    world.RunFrames(1);
-    play.Pointer(eng::RawInput::Type::MouseUp, play.press);
+    // Play starts once the bots and the blocks are in.
+    play.WaitForPlay([&](int n) { world.RunFrames(n); });
 
     const int frames = int(90.0 / eng::Time::FixedDelta());
     std::vector<game::BotCharacter*> bots;

@@ -17,6 +17,7 @@
 #include "game/arena/block.h"
 #include "game/characters/character.h"
 #include "game/flow/game_settings.h"
+#include "game/ui/home_screen.h"
 #include "support/harness.h"
 
 namespace {
@@ -89,6 +90,9 @@ Trace Play(const std::vector<eng::InputSystem::Scripted>& script, std::vector<en
     std::vector<eng::Ref<game::Character>> seenOut;
     for (int i = 0; i < kFrames; ++i) {
         world.RunFrame(kDt);
+        // Play is pressed on the first frame of every run; the finger's script plays the match.
+        if (i == 0)
+            if (auto* home = world.engine.FindFirst<game::HomeScreen>()) home->Play();
         for (auto* c : world.engine.FindAll<game::Character>())
             if (!c->alive() && std::find(seenOut.begin(), seenOut.end(), eng::Ref<game::Character>(c)) == seenOut.end()) {
                 seenOut.push_back(eng::Ref<game::Character>(c));
