@@ -63,6 +63,7 @@ void FreePlay::OnFrame() {
 void FreePlay::StartPlay() {
     if (started_) return;
     started_ = true;
+    eng::Log::Info("free play: play starts");
     // The bots look for blocks once, as play starts: by now every block has been placed.
     for (BlocksTargetsProvider* blocks : eng::Scene::FindAll<BlocksTargetsProvider>()) blocks->FindAllBlocks();
     if (BotsSpawner* spawner = botsSpawner_.get()) spawner->LetBotsMove();

@@ -1,5 +1,6 @@
-// The executable's own messages: a wrong assets folder or data folder is said once, plainly,
-// naming the path, before anything is written where it should not be.
+// The executable as a player starts it: a wrong assets folder or data folder is said once,
+// plainly, naming the path, before anything is written where it should not be; the boot goes on
+// from the saved profile; the home screen's buttons answer clicks.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/image.h"
 #include "platform/prefs/pref_store.h"
+#include "support/home_clicks.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -108,6 +111,41 @@ TEST(AppBoot, TheBootSceneLoadsTheFirstLevelAndASecondRunGoesOnFromTheSavedProfi
         auto store = eng::PrefStore::Open(data, "c3RhY2stYXJlbmEgcHJlZnMgdGFnIGtleSAyMDI2IC0gbm90IGEgc2VjcmV0IQ==");
         EXPECT_EQ(store->GetString("ENV", "?"), "sky");
         if (run == 1) store->SetInt("COMP_LEVELS", 3);
+    }
+}
+
+// The home screen's buttons clicked by an input script in the app, headless and in a window: the
+// colour steps stop at both ends, and Play closes the home screen and starts play.
+TEST(AppHome, AScriptClicksTheHomeScreensButtonsHeadlessAndInTheWindow) {
+    const test::HomeButtons buttons = test::LayOutHomeButtons(540, 960);
+    ASSERT_TRUE(buttons.found);
+    test::TempDir dir;
+    std::vector<test::HomeClick> clicks;
+    dir.Write("home.jsonl", test::HomeClickScript(buttons, 60, 8, &clicks));
+    const int64_t frames = clicks.back().frame + 20;
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "headless");
+        if (window && !std::getenv("DISPLAY")) continue;  // no display to open a window on
+        const std::string data = dir / (window ? "data-window" : "data-headless");
+        const std::string shot = dir / "after-play.png";
+        const AppRun r = RunApp(std::string(window ? "" : "--headless ") + "--display 540x960 --log-force --frames " +
+                                    std::to_string(frames) + " --input-script '" + (dir / "home.jsonl") + "' --data-dir '" +
+                                    data + "'" + (window ? " --screenshot '" + shot + "'" : ""),
+                                dir / "home");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(Count(r.output, "free play: play starts"), 1) << r.output;
+        auto store = eng::PrefStore::Open(data, "c3RhY2stYXJlbmEgcHJlZnMgdGFnIGtleSAyMDI2IC0gbm90IGEgc2VjcmV0IQ==");
+        EXPECT_EQ(store->GetInt("COLOR", -1), clicks.back().colourAfter) << "next stopped at the last colour";
+        if (!window) continue;
+        // The big green Play button is gone from where it stood.
+        eng::Image image;
+        std::string error;
+        ASSERT_TRUE(eng::LoadPng(shot, image, error)) << error;
+        ASSERT_EQ(image.width, 540);
+        const int x = int(buttons.play.x), y = image.height - 1 - int(buttons.play.y);
+        const uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+        EXPECT_FALSE(p[1] > p[0] + 60 && p[1] > p[2] + 60) << "green at the Play button: " << int(p[0]) << "," << int(p[1])
+                                                             << "," << int(p[2]);
     }
 }
 
