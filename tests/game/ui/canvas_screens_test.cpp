@@ -102,6 +102,9 @@ protected:
         eng::Services::InstallAttribution(attribution.get());
     }
     void TearDown() override {
+        for (const auto& l : log.lines)
+            if (l.level == eng::LogLevel::Warning || l.level == eng::LogLevel::Error) ADD_FAILURE() << "logged: " << l.text;
+        log.lines.clear();
         world.reset();
         game::GameSettings::ForgetInstance();
         game::AdsDisplay::interPlace.clear();
@@ -190,6 +193,7 @@ protected:
     double Since() const { return eng::Time::Now() - t0; }
     void StartClock() { t0 = eng::Time::Now(); }
 
+    test::LogCapture log;
     test::SavedPrefs prefs;  // declared first: outlives every level loaded over it
     std::unique_ptr<eng::ServiceRecorder> record;
     std::unique_ptr<eng::SimMediation> sim;
@@ -573,6 +577,16 @@ TEST_F(CanvasScreens, TheHomeScreenAnimatesARankOrLevelChangeOnceThroughTheRealA
         EXPECT_EQ(profile->previousRank(), v.rank) << "remembered as shown";
         EXPECT_EQ(profile->previousRankLevel(), profile->rankLevel());
     }
+
+    // Nothing shown before, at a rank other than the panel's default state: the rank's own
+    // trigger takes the panel there at once.
+    prefs->SetString("PREV_RANK", "");
+    prefs->SetInt("PREV_RANK_LVL", 0);
+    prefs->SetInt("VICTORIES", 25);
+    Load();
+    EXPECT_EQ(RankSummary(), "AtFighter: 1 1 2 1 1 1");
+    world->RunFrames(int(3.0 / kDt));
+    EXPECT_EQ(RankSummary(), "AtFighter: 1 1 2 1 1 1");
 
     // A refresh within one visit, after the old star came to read a higher level (here after a
     // change down to it): a rank change still drops the old star to "1" at once.
