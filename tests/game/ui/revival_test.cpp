@@ -189,7 +189,7 @@ public:
         return n;
     }
 
-    // Runs the offer into its visible part and clicks the advertisement button.
+    // Runs the offer until its content shows and clicks the advertisement button.
     void Accept() {
         Offer();
         ASSERT_TRUE(RunUntil([this] { return !guiOpened.empty(); }, 3.0));
@@ -302,7 +302,7 @@ TEST_F(GameRevival, AnOfferNobodyAnswersRunsOutWithoutAnAd) {
 }
 
 // Granted: the character is turned straight and put at the first free candidate in the frame
-// the ad ends, plays no part in the match for a second (activated is already false), and the
+// the ad ends, stays out of the match decisions for a second (activated is already false), and the
 // match hears of it once at the end of that second.
 TEST_F(GameRevival, AGrantedAdPutsThePlayerBackAndReportsOneSecondLater) {
     struct Case {
