@@ -73,8 +73,17 @@ public:
     }
 
 private:
+    // Where the one offer of the match stands. A report that belongs to no stage in progress
+    // (a second close of the screen, a second ad report) is dropped, so each call's done
+    // comes exactly once.
+    enum class Stage { Ready, Offering, Advertising, Respawning, Spent };
+
+    void Report(bool revived);
+
+    Stage stage_ = Stage::Ready;
     bool available_ = true;
     bool activated_ = false;
+    eng::RoutineHandle finishing_;
 };
 
 }  // namespace game
