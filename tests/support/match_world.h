@@ -29,6 +29,7 @@
 #include "game/flow/game_settings.h"
 #include "game/flow/level_selector.h"
 #include "game/flow/profile.h"
+#include "game/services/ads_display.h"
 #include "game/services/analytics_tracker.h"
 #include "game/ui/continue_screen.h"
 #include "game/ui/game_play_screen.h"
@@ -37,7 +38,10 @@
 #include "game/ui/revive_screen.h"
 #include "game/ui/shadowed_text.h"
 #include "game/ui/tutorial_screen.h"
+#include "platform/services/ad_mediation.h"
 #include "platform/services/analytics.h"
+#include "platform/services/attribution.h"
+#include "platform/services/service_recorder.h"
 #include "platform/services/app_stats.h"
 #include "platform/services/services.h"
 #include "support/game_core_fixture.h"
@@ -97,9 +101,14 @@ class MatchTest : public ::testing::Test {
 protected:
     static constexpr const char* kFirstLevel = "Level01_ARENA";
     static constexpr const char* kSecondLevel = "Level02_BRIDGE";
+    static constexpr const char* kInterstitialUnit = "00000000000000a1";
+    static constexpr const char* kRewardedUnit = "00000000000000c1";
 
     MatchTest() {
-        assets.Write("project.json", R"({"layers": ["Default", "Character"]})");
+        assets.Write("project.json", R"({"appId": "test", "layers": ["Default", "Character"], "settings": {
+            "http": {"probeUrl": ""},
+            "ads": {"mediationSdkKey": "key", "bannerAdUnitId": "00000000000000b1",
+                    "interstitialAdUnitId": "00000000000000a1", "rewardedAdUnitId": "00000000000000c1"}}})");
         assets.Write("resources/GameSettings.json",
                      ReadWhole(std::string(ARENA_SOURCE_ASSETS) + "/resources/GameSettings.json"));
         for (const char* level : {kFirstLevel, kSecondLevel})
@@ -120,10 +129,34 @@ protected:
 
     eng::Engine& E() { return world->engine; }
 
+    // The ad manager over the mediation stand-in, for a Build that follows: a rewarded ad loads
+    // (and is shown for a second, granting its reward), the interstitial never does, so the
+    // results keep the timing they have without ads.
+    void EnableAds() {
+        adsRecord = eng::ServiceRecorder::InMemory();
+        eng::SimMediationOptions o;
+        o.readyDelayFrames = 1;
+        o.loadLatency = 0.1;
+        sim = std::make_unique<eng::SimMediation>(o, adsRecord.get());
+        sim->SetLoadScript(kInterstitialUnit, {eng::LoadOutcome::Failure()});
+        attribution = std::make_unique<eng::RecordingAttribution>(adsRecord.get());
+        eng::Services::InstallRecorder(adsRecord.get());
+        eng::Services::InstallMediation(sim.get());
+        eng::Services::InstallAttribution(attribution.get());
+        withAds = true;
+    }
+    // Frames until the rewarded ad is loaded.
+    bool AdsReady() { return world->RunUntil([&] { return sim->IsRewardedReady(kRewardedUnit); }, 120); }
+
     // A fresh world and store for the next row of a table.
     void TearDownMatch() {
         world.reset();
         game::GameSettings::ForgetInstance();
+        eng::Services::Reset();
+        eng::MainThreadQueue::Clear();
+        eng::Services::InstallStats(&stats);
+        eng::Services::InstallAnalytics(&progress);
+        if (withAds) EnableAds();
         store.reset();
         store.emplace();
         stats.names.clear();
@@ -143,6 +176,7 @@ protected:
         Floor(e, {400, 1, 400});
         hole = TriggerVolume(e, "Hole");
         e.CreateObject("Analytics")->AddComponent<game::AnalyticsTracker>();
+        if (withAds) e.CreateObject("Ads")->AddComponent<game::AdsDisplay>();
 
         eng::SceneObject* flow = e.CreateObject("Flow");
         profile = flow->AddComponent<game::Profile>();
@@ -282,6 +316,10 @@ protected:
     bool Crowned(const Fighter& f) const { return f.character->isCrownVisible(); }
 
     TempDir assets;
+    std::unique_ptr<eng::ServiceRecorder> adsRecord;
+    std::unique_ptr<eng::SimMediation> sim;
+    std::unique_ptr<eng::RecordingAttribution> attribution;
+    bool withAds = false;
     std::optional<SavedPrefs> store{std::in_place};
     StatsNames stats;
     ProgressLog progress;

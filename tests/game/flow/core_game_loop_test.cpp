@@ -164,3 +164,143 @@ TEST_F(GameCoreGameLoop, AFallAfterTheExitHasStartedMakesNoSecondExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's falls through the real revive flow, with a rewarded ad that loads and grants.
+class GameCoreGameLoopRevive : public GameCoreGameLoop {
+protected:
+    void Start(int botCount) {
+        EnableAds();
+        Build(botCount);
+        ASSERT_TRUE(AdsReady());
+        loop->Run();
+    }
+    // Frames until the offer's content shows (the HUD hides then).
+    void UntilOfferShows() {
+        ASSERT_TRUE(world->RunUntil([&] { return reviveScreen->content->ActiveSelf(); }, 400));
+        EXPECT_EQ(hudGroup->alpha, 0.0f) << "the offer showing hides the HUD";
+    }
+    // Accepts, then frames until the ad has granted the revive and the player is back.
+    void AcceptUntilRespawned() {
+        reviveScreen->Revive();
+        ASSERT_TRUE(world->RunUntil([&] { return !revival->activated(); }, 600));
+        ASSERT_TRUE(user.character->alive());
+    }
+    void ExpectLostAt(int place, int victims, int blocks) {
+        EXPECT_EQ(progress.calls.back(),
+                  "fail|00001_ARENA|Killed_" + std::to_string(victims) + "|" + std::to_string(place));
+        EXPECT_FALSE(exit->won);
+        RunSeconds(1.0 + 2.0 + 0.1);  // the lost delay, the pause before the panel
+        EXPECT_EQ(resultsOpened, 1);
+        EXPECT_EQ(Shown(results->topLevel), std::to_string(place));
+        EXPECT_EQ(Shown(results->blocksAmount), std::to_string(blocks));
+        EXPECT_EQ(Shown(results->killedAmount), std::to_string(victims));
+    }
+};
+
+// Declined: the place and the blocks are those of the fall, the victims those of the answer.
+TEST_F(GameCoreGameLoopRevive, ADeclinedReviveLosesAtThePlaceOfTheFall) {
+    Start(2);
+    Grow(user, 3);
+    Fall(user);
+    EXPECT_EQ(Alive(), "2/3");
+    EXPECT_TRUE(revival->activated());
+    EXPECT_FALSE(revival->available());
+    EXPECT_FALSE(exit->activated());
+    UntilOfferShows();
+
+    User()->IncreaseVictims(0);
+    Fall(bots[0]);  // during the offer: the HUD follows, the match waits
+    EXPECT_EQ(Alive(), "1/3");
+    EXPECT_FALSE(exit->activated());
+
+    reviveScreen->NoThanksClicked();
+    EXPECT_TRUE(exit->activated());
+    ExpectLostAt(3, 1, 3);
+}
+
+// Accepted with one bot left: that bot was made the winner at the fall, and on the revive it
+// plays on while the crown rule runs again; the player moves and the HUD is back. A second fall
+// of the player is lost at once, with no second offer.
+TEST_F(GameCoreGameLoopRevive, AnAcceptedRevivePlaysOnAndASecondFallIsLostAtOnce) {
+    Start(1);
+    Fall(user);
+    EXPECT_TRUE(Crowned(bots[0]));
+    EXPECT_TRUE(bots[0].In<game::CelebrateState>()) << "alone in play, so made the winner";
+    UntilOfferShows();
+    AcceptUntilRespawned();
+    EXPECT_FALSE(user.character->isMoveAllowed && user.In<game::MoveState>()) << "idle until the revive is reported";
+
+    RunSeconds(game::Revival::kFinishDelay + 0.05);
+    EXPECT_TRUE(user.In<game::MoveState>());
+    // It leaves the celebration at the end of its win clip.
+    const auto* celebration = bots[0].StateAs<game::CelebrateState>();
+    EXPECT_TRUE(!celebration || celebration->continueRequested) << "the bot was told to play on";
+    EXPECT_TRUE(Crowned(bots[0])) << "the holder keeps a tie";
+    EXPECT_FALSE(Crowned(user));
+    EXPECT_EQ(Alive(), "2/2");
+    EXPECT_EQ(hudGroup->alpha, 1.0f);
+    EXPECT_FALSE(exit->activated());
+
+    Grow(user, 2);
+    Fall(user);
+    EXPECT_TRUE(exit->activated()) << "lost inside the fall";
+    EXPECT_EQ(reviveGroup->alpha, 0.0f);
+    ExpectLostAt(2, 0, 2);
+}
+
+// The last bot leaves while the offer is open, when no fall may end the match: an accepted
+// revive then wins it, a declined one loses it at the place of the player's fall.
+TEST_F(GameCoreGameLoopRevive, TheLastBotFallingDuringTheOfferEndsTheMatchWithTheAnswer) {
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accepted" : "declined");
+        Start(2);
+        Fall(bots[0]);
+        Fall(user);
+        UntilOfferShows();
+        Fall(bots[1]);
+        EXPECT_FALSE(exit->activated());
+        if (accept) {
+            AcceptUntilRespawned();
+            EXPECT_FALSE(exit->activated());
+            RunSeconds(game::Revival::kFinishDelay + 0.05);
+            EXPECT_TRUE(exit->activated());
+            EXPECT_TRUE(exit->won);
+            EXPECT_TRUE(Crowned(user));
+            EXPECT_TRUE(user.In<game::CelebrateState>());
+            EXPECT_EQ(Victories(), 1);
+            EXPECT_EQ(progress.calls.back(), "complete|00001_ARENA|Killed_0|1");
+        } else {
+            reviveScreen->NoThanksClicked();
+            ExpectLostAt(2, 0, 0);
+            EXPECT_EQ(Victories(), 0);
+        }
+        TearDownMatch();
+    }
+}
+
+// In the second between the respawn and done(true) the offer is over, so the last bot's fall
+// wins at once; the late done(true) must then neither make the winner run nor bring the HUD
+// back over the results.
+TEST_F(GameCoreGameLoopRevive, ARevivedReportAfterTheMatchEndedIsIgnored) {
+    Start(1);
+    Fall(user);
+    UntilOfferShows();
+    AcceptUntilRespawned();
+    Fall(bots[0]);
+    EXPECT_TRUE(exit->activated());
+    EXPECT_TRUE(exit->won);
+    EXPECT_TRUE(user.In<game::CelebrateState>());
+
+    RunSeconds(game::Revival::kFinishDelay + 0.05);
+    EXPECT_TRUE(user.In<game::CelebrateState>());
+    EXPECT_FALSE(user.character->isMoveAllowed && user.In<game::MoveState>());
+    EXPECT_EQ(hudGroup->alpha, 0.0f);
+    RunSeconds(3.0);
+    EXPECT_EQ(resultsOpened, 1);
+    EXPECT_EQ(progress.Count("complete"), 1);
+    EXPECT_EQ(stats.Count("level_finish"), 1);
+}
+
+}  // namespace
