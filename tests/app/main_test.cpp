@@ -24,10 +24,11 @@ struct AppRun {
     std::string output;  // stdout and stderr
 };
 
-// The app with `args`, HOME pointed at `home` so its default data folder is known.
-AppRun RunApp(const std::string& args, const std::string& home) {
-    const std::string command = "env -u ENGINE_DATA_DIR -u XDG_DATA_HOME -u ENGINE_ASSETS_DIR HOME='" + home + "' '" +
-                                std::string(ARENA_APP_PATH) + "' " + args + " 2>&1";
+// The app with `args`, HOME pointed at `home` so its default data folder is known. `env` adds
+// variables (NAME=value, blank-separated).
+AppRun RunApp(const std::string& args, const std::string& home, const std::string& env = "") {
+    const std::string command = "env -u ENGINE_DATA_DIR -u XDG_DATA_HOME -u ENGINE_ASSETS_DIR HOME='" + home + "' " + env +
+                                " '" + std::string(ARENA_APP_PATH) + "' " + args + " 2>&1";
     AppRun r;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -131,7 +132,10 @@ TEST(AppHome, AScriptClicksTheHomeScreensButtonsHeadlessAndInTheWindow) {
         const AppRun r = RunApp(std::string(window ? "" : "--headless ") + "--display 540x960 --log-force --frames " +
                                     std::to_string(frames) + " --input-script '" + (dir / "home.jsonl") + "' --data-dir '" +
                                     data + "'" + (window ? " --screenshot '" + shot + "'" : ""),
-                                dir / "home");
+                                dir / "home",
+                                // The GL driver and the desktop libraries keep allocations for the
+                                // life of a windowed process: no leak check there.
+                                window ? "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 LSAN_OPTIONS=detect_leaks=0" : "");
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(Count(r.output, "free play: play starts"), 1) << r.output;
         auto store = eng::PrefStore::Open(data, "c3RhY2stYXJlbmEgcHJlZnMgdGFnIGtleSAyMDI2IC0gbm90IGEgc2VjcmV0IQ==");

@@ -181,16 +181,18 @@ protected:
         const std::vector<std::string> lines = record->Lines();
         for (; seenLines < lines.size(); ++seenLines) {
             const nlohmann::json j = nlohmann::json::parse(lines[seenLines]);
-            const std::string svc = j["svc"], op = j["op"];
+            // Read with defaults: a const record has no operator[] for keys it lacks.
+            const std::string svc = j.value("svc", ""), op = j.value("op", ""), name = j.value("name", "");
+            const std::string format = j.value("format", ""), event = j.value("event", "");
             const std::string started = "video_ads_started,interstitial,";
-            if (svc == "stats" && j["name"].get<std::string>().rfind(started, 0) == 0) {
+            if (svc == "stats" && name.rfind(started, 0) == 0) {
                 Note(request);
-                const std::string rest = j["name"].get<std::string>().substr(started.size());
+                const std::string rest = name.substr(started.size());
                 placement = rest.substr(0, rest.find(','));
             } else if (svc == "mediation" && op == "show") {
                 Note(show);
-            } else if (svc == "mediation" && op == "notify" && j["format"] == "interstitial" &&
-                       (j["event"] == "hidden" || j["event"] == "displayFailed")) {
+            } else if (svc == "mediation" && op == "notify" && format == "interstitial" &&
+                       (event == "hidden" || event == "displayFailed")) {
                 Note(adEnded);
             }
         }

@@ -184,7 +184,7 @@ public:
         int n = 0;
         for (const std::string& line : record->Lines()) {
             const nlohmann::json j = nlohmann::json::parse(line);
-            if (j["svc"] == "mediation" && j["op"] == "show" && j["format"] == "rewarded") ++n;
+            if (j.value("svc", "") == "mediation" && j.value("op", "") == "show" && j.value("format", "") == "rewarded") ++n;
         }
         return n;
     }
