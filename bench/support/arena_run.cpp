@@ -22,7 +22,9 @@
 #include "game/characters/character_kick.h"
 #include "game/characters/character_physics.h"
 #include "game/characters/kick_target.h"
-#include "game/flow/free_play.h"
+#include "game/flow/core_game_entrance.h"
+#include "game/flow/core_game_exit.h"
+#include "game/flow/core_game_loop.h"
 #include "game/flow/game_settings.h"
 
 namespace bench {
@@ -70,8 +72,10 @@ bool ArenaRun::Load() {
     // would hide every bot it finds on its first frame.
     for (auto* b : e.FindAll<game::BotCharacter>()) e.Destroy(&b->object());
     for (auto* s : e.FindAll<game::BotsSpawner>()) e.Destroy(&s->object());
-    // The bench reloads on its own schedule: no restart after the player's fall.
-    for (auto* f : e.FindAll<game::FreePlay>()) e.Destroy(&f->object());
+    // The bench reloads on its own schedule: no match that ends and loads the level again.
+    for (auto* m : e.FindAll<game::CoreGameEntrance>()) e.Destroy(&m->object());
+    for (auto* m : e.FindAll<game::CoreGameLoop>()) e.Destroy(&m->object());
+    for (auto* m : e.FindAll<game::CoreGameExit>()) e.Destroy(&m->object());
     const eng::SceneObject* bot = runtime_->assets().PrefabTemplate("BotCharacter");
     const eng::SceneObject* block = runtime_->assets().PrefabTemplate("Block");
     if (!bot || !block) return false;

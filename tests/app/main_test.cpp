@@ -123,7 +123,8 @@ TEST(AppHome, AScriptClicksTheHomeScreensButtonsHeadlessAndInTheWindow) {
     test::TempDir dir;
     std::vector<test::HomeClick> clicks;
     dir.Write("home.jsonl", test::HomeClickScript(buttons, 60, 8, &clicks));
-    const int64_t frames = clicks.back().frame + 20;
+    // Past the 3 s count that follows Play, at the app's 60 frames a second.
+    const int64_t frames = clicks.back().frame + 240;
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "window" : "headless");
         if (window && !std::getenv("DISPLAY")) continue;  // no display to open a window on
@@ -137,7 +138,9 @@ TEST(AppHome, AScriptClicksTheHomeScreensButtonsHeadlessAndInTheWindow) {
                                 // life of a windowed process: no leak check there.
                                 window ? "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 LSAN_OPTIONS=detect_leaks=0" : "");
         EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(Count(r.output, "free play: play starts"), 1) << r.output;
+        // Play starts the match once: its start is reported to analytics.
+        const std::string record = ReadAll(data + "/services.jsonl");
+        EXPECT_EQ(Count(record, R"("svc":"analytics","op":"progression","status":"start")"), 1) << record;
         auto store = eng::PrefStore::Open(data, "c3RhY2stYXJlbmEgcHJlZnMgdGFnIGtleSAyMDI2IC0gbm90IGEgc2VjcmV0IQ==");
         EXPECT_EQ(store->GetInt("COLOR", -1), clicks.back().colourAfter) << "next stopped at the last colour";
         if (!window) continue;

@@ -47,7 +47,6 @@
 #include "game/characters/character.h"
 #include "game/characters/character_input.h"
 #include "game/characters/character_physics.h"
-#include "game/flow/free_play.h"
 #include "game/flow/game_settings.h"
 #include "game/characters/states/kick_state.h"
 #include "game/characters/states/move_state.h"
@@ -120,11 +119,9 @@ protected:
         // The arena with its water: the sky's fog has a test of its own.
         prefs->SetString("ENV", "water");
         ASSERT_TRUE(world.engine.LoadSceneNow("Level01_ARENA"));
-        // The scene as laid out, everyone standing: the free play that lets the player run
-        // from the first frame is played in its own test.
-        auto freePlay = world.engine.FindAll<game::FreePlay>();
-        ASSERT_EQ(freePlay.size(), 1u);
-        world.engine.Destroy(&freePlay[0]->object());
+        // The scene as laid out, everyone standing: the match that starts play is played in
+        // its own tests.
+        ASSERT_EQ(test::ArenaPlayer(world.engine).RemoveMatch(), 1);
         world.RunFrames(1);
         // The bots come in and the blocks are scattered as for a match, and nobody moves yet.
         auto* spawner = world.engine.FindFirst<game::BotsSpawner>();

@@ -15,7 +15,9 @@
 #include "game/character_parts/user_character.h"
 #include "game/character_parts/user_character_input.h"
 #include "game/characters/character_physics.h"
-#include "game/flow/free_play.h"
+#include "game/flow/core_game_entrance.h"
+#include "game/flow/core_game_exit.h"
+#include "game/flow/core_game_loop.h"
 #include "game/flow/game_settings.h"
 #include "game/ui/home_screen.h"
 
@@ -48,11 +50,20 @@ public:
         return Input() && Input()->joystickAnchor.SqrMagnitude() > 1.0f;
     }
     void Release() { Pointer(eng::RawInput::Type::MouseUp, press); }
-    // The level without free play: the bots come in as for a match and stand where they were
+    // The level without its match: nothing starts play, ends it or loads the level again.
+    // Returns how many match entrances the level had.
+    int RemoveMatch() {
+        const int entrances = int(engine_.FindAll<game::CoreGameEntrance>().size());
+        for (auto* c : engine_.FindAll<game::CoreGameEntrance>()) engine_.Destroy(&c->object());
+        for (auto* c : engine_.FindAll<game::CoreGameLoop>()) engine_.Destroy(&c->object());
+        for (auto* c : engine_.FindAll<game::CoreGameExit>()) engine_.Destroy(&c->object());
+        return entrances;
+    }
+    // The level without its match: the bots come in as for a match and stand where they were
     // put, the blocks are scattered, and only the player's character may move. False when the
     // bots or the blocks did not come in.
     template <class RunFrames> bool WithStandingRivals(RunFrames run) {
-        for (auto* f : engine_.FindAll<game::FreePlay>()) engine_.Destroy(&f->object());
+        RemoveMatch();
         if (auto* home = engine_.FindFirst<game::HomeScreen>()) home->Close();
         auto* spawner = engine_.FindFirst<game::BotsSpawner>();
         if (!spawner) return false;
@@ -67,13 +78,15 @@ public:
         run(2);
         return player && spawner->releasedBots.size() == spawner->bots.size();
     }
-    // Presses the home screen's Play, if there is one. Free play then starts only once the bots
-    // and the blocks are in: runs the frames of that wait, counted from the level's start.
-    template <class RunFrames> void WaitForPlay(RunFrames run) {
-        if (auto* home = engine_.FindFirst<game::HomeScreen>()) home->Play();
-        const game::FreePlay* freePlay = engine_.FindFirst<game::FreePlay>();
-        const float seconds = freePlay ? freePlay->getReadySeconds : 0.0f;
-        run(int(std::ceil(seconds / eng::Time::FixedDelta())) + 2);
+    // Presses the home screen's Play and runs through the count until play has started (the
+    // bots are let loose). False when play did not start within `seconds`.
+    template <class RunFrames> bool WaitForPlay(RunFrames run, float seconds = 10.0f) {
+        auto* home = engine_.FindFirst<game::HomeScreen>();
+        auto* spawner = engine_.FindFirst<game::BotsSpawner>();
+        if (!home || !spawner) return false;
+        home->Play();
+        for (int i = int(std::ceil(seconds / eng::Time::FixedDelta())); i > 0 && !spawner->botsMayMove; --i) run(1);
+        return spawner->botsMayMove;
     }
     // Holds the finger `pixels` from the joystick's centre towards the world direction `d`
     // (screen x runs along world x, screen y along world z).

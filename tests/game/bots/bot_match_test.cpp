@@ -67,8 +67,8 @@ MatchRecord PlayBotMatch(uint64_t seed) {
     auto* blocksSpawner = world.engine.FindFirst<game::BlocksSpawner>();
     EXPECT_NE(spawner, nullptr);
     if (!spawner) return record;
-    // Play starts once the bots and the blocks are in.
-    play.WaitForPlay([&](int n) { world.RunFrames(n); });
+    // Play starts after Play and the count.
+    EXPECT_TRUE(play.WaitForPlay([&](int n) { world.RunFrames(n); })) << "play did not start after the count";
 
     const int frames = int(90.0 / eng::Time::FixedDelta());
     std::vector<game::BotCharacter*> bots;

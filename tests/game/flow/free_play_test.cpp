@@ -1,6 +1,7 @@
-// The arena played through the pointer, as a player would: a drag steers the player's
-// character into blocks that jump onto its stack, lifting the finger kicks, and running on
-// over the edge ends in a fall into the water that is announced once.
+// The arena played through the pointer, as a player would, after Play and the count: a drag
+// steers the player's character into blocks that jump onto its stack, lifting the finger kicks,
+// and running on over the edge ends in a fall into the water that is announced once and, with
+// no revive to offer, loses the match.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,7 +11,10 @@
 #include "game/characters/states/bottom_kick_state.h"
 #include "game/characters/states/fall_state.h"
 #include "game/characters/states/kick_state.h"
+#include "game/flow/core_game_exit.h"
 #include "game/flow/game_settings.h"
+#include "game/ui/continue_screen.h"
+#include "game/ui/revive_screen.h"
 #include "support/arena_play.h"
 #include "support/harness.h"
 
@@ -26,9 +30,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(world.engine.LoadSceneNow("Level01_ARENA"));
         world.RunFrames(2);
-        play.WaitForPlay([this](int n) { world.RunFrames(n); });
         ASSERT_NE(play.FindPlayer(), nullptr);
         player = play.player;
+        start = player->transform().Position();
+        ASSERT_TRUE(play.WaitForPlay([this](int n) { world.RunFrames(n); })) << "play did not start after the count";
         player->OnFallenDown.SubscribeFn([this](game::Character* who, int blocks) { falls.push_back({who, blocks}); });
     }
     bool StartDrag() {
@@ -39,6 +44,7 @@ protected:
     test::World world{ARENA_SOURCE_ASSETS, double(eng::Time::FixedDelta())};
     test::ArenaPlayer play{world.engine};
     game::UserCharacter* player = nullptr;
+    eng::Vec3 start{};  // where the player's character stood when the level was loaded
     struct Fall {
         game::Character* who;
         int blocks;
@@ -47,12 +53,12 @@ protected:
 };
 
 TEST_F(GameArenaPlay, DragCollectsBlocksReleaseKicksAndTheEdgeEndsInAFall) {
-    // Nothing runs before the finger first goes down; from then on the player never stops.
-    const Vec3 start = player->transform().Position();
+    // Nothing runs through Play and the count; once play starts the player never stops.
     int heightChanges = 0;
     player->OnHeightChanged.SubscribeFn([&] { ++heightChanges; });
-    world.RunFrames(30);
     EXPECT_LT(eng::Distance(player->transform().Position(), start), 0.01f);
+    world.RunFrames(10);
+    EXPECT_GT(eng::Distance(player->transform().Position(), start), 0.1f) << "play started without the player";
     ASSERT_TRUE(StartDrag());
     world.RunFrames(10);
     EXPECT_GT(eng::Distance(player->transform().Position(), start), 0.1f);
@@ -91,9 +97,28 @@ TEST_F(GameArenaPlay, DragCollectsBlocksReleaseKicksAndTheEdgeEndsInAFall) {
     world.RunFrames(10);
     EXPECT_TRUE(play.In<game::FallState>()) << "lifting the finger after the fall does not kick";
 
-    // A little later the arena starts over with a new player's character at the start, waiting
-    // for the finger again.
+    // With no rewarded ad in the test world there is no revive to offer: the match is lost and
+    // a little later the results show the blocks carried at the fall, the arena left as it is.
+    auto* results = world.engine.FindFirst<game::ContinueScreen>();
+    auto* exit = world.engine.FindFirst<game::CoreGameExit>();
+    auto* revive = world.engine.FindFirst<game::ReviveScreen>();
+    ASSERT_TRUE(results && exit && revive);
     const eng::Ref<game::UserCharacter> fallen(player);
+    ASSERT_TRUE(world.RunUntil([&] {
+        const eng::SceneObject* panel = results->resultsPanel.get();
+        return panel && panel->ActiveInHierarchy();
+    }, 50 * 5)) << "the results never showed";
+    EXPECT_TRUE(exit->activated());
+    EXPECT_FALSE(exit->won);
+    EXPECT_EQ(results->canvasGroup->alpha, 1.0f);
+    EXPECT_LT(revive->canvasGroup->alpha, 1.0f) << "no revive was offered";
+    ASSERT_TRUE(results->blocksAmount);
+    EXPECT_EQ(results->blocksAmount->Text(), std::to_string(falls[0].blocks));
+    EXPECT_TRUE(fallen) << "the arena stays until the results are left";
+
+    // Leaving the results starts the arena over with a new player's character at the start,
+    // waiting for Play again.
+    results->ContinueGame();
     ASSERT_TRUE(world.RunUntil([&] { return !fallen; }, 50 * 2)) << "the arena did not start over";
     ASSERT_NE(play.FindPlayer(), nullptr);
     world.RunFrames(20);
