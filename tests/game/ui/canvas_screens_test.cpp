@@ -89,17 +89,7 @@ protected:
         eng::App::SetDisplay(1080, 1920);
         game::GameSettings::ForgetInstance();
         game::AdsDisplay::interPlace.clear();
-        record = eng::ServiceRecorder::InMemory();
-        eng::SimMediationOptions o;
-        o.readyDelayFrames = 1;
-        o.loadLatency = 0.1;
-        sim = std::make_unique<eng::SimMediation>(o, record.get());
-        stats = std::make_unique<eng::RecordingStats>(record.get());
-        attribution = std::make_unique<eng::RecordingAttribution>(record.get());
-        eng::Services::InstallRecorder(record.get());
-        eng::Services::InstallMediation(sim.get());
-        eng::Services::InstallStats(stats.get());
-        eng::Services::InstallAttribution(attribution.get());
+        test::InstallRecordedServices(record, sim, stats, attribution);
     }
     void TearDown() override {
         for (const auto& l : log.lines)
