@@ -69,6 +69,18 @@ void LevelCheck::OnStart() {
             Problem("floor '" + c->object().Name() + "' has its top at " + std::to_string(hi.y) + ", not at 0");
     }
 
+    // Nobody moves before play starts, so a fall counted by nobody can only come from a
+    // character put over a hole: a bot's spawn point or one of the player's starts.
+    auto OverAHole = [&holes](eng::Vec3 p) {
+        for (const auto& [lo, hi] : holes)
+            if (p.x >= lo.x && p.x <= hi.x && p.z >= lo.z && p.z <= hi.z) return true;
+        return false;
+    };
+    if (const UserSpawner* spawner = eng::Scene::FindFirst<UserSpawner>())
+        for (const auto& start : spawner->spawnPoints)
+            if (start && OverAHole(start->transform().Position()))
+                Problem("the player's start '" + start->Name() + "' at " + At(start->transform().Position()) + " is over a hole");
+
     const std::vector<SpawnPoint*> points = eng::Scene::FindAll<SpawnPoint>();
     for (SpawnPoint* point : points) {
         const eng::Vec3 p = point->position();
@@ -78,8 +90,7 @@ void LevelCheck::OnStart() {
             const std::optional<eng::Vec3> snapped = mesh->Snap(p);
             if (!snapped || Horizontal(*snapped, p) > kOnMeshTolerance) Problem(name + " is off the navigation mesh");
         }
-        for (const auto& [lo, hi] : holes)
-            if (p.x >= lo.x && p.x <= hi.x && p.z >= lo.z && p.z <= hi.z) Problem(name + " is over a hole");
+        if (OverAHole(p)) Problem(name + " is over a hole");
     }
 
     if (botsAtLoad_ == 0 || !settings) return;

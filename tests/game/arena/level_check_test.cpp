@@ -30,6 +30,7 @@ struct Level {
     int bots = 3;
     float raisedFloorTop = 0.0f;  // a second floor piece with its top here, when not 0
     float maxSpawnDelay = 0.15f;
+    Vec3 playerStart{};
 };
 
 // A 12 x 12 floor with a hole near one corner, the player's start at the centre.
@@ -58,6 +59,7 @@ std::vector<std::string> Check(const Level& level) {
     holeBox->size = {1.5f, 1, 1.5f};
 
     eng::SceneObject* start = e.CreateObject("Start");
+    start->transform().SetPosition(level.playerStart);
     auto* userSpawner = e.CreateObject("UserSpawner")->AddComponent<game::UserSpawner>();
     userSpawner->spawnPoints.emplace_back(start);
     for (size_t i = 0; i < level.spawnPoints.size(); ++i) {
@@ -98,6 +100,7 @@ TEST(GameLevelCheck, FindsEachFaultAndPassesASoundLevel) {
         {"a sound level", [](Level&) {}, ""},
         {"a spawn point off the floor", [](Level& l) { l.spawnPoints.push_back({20, 0, 0}); }, "off the navigation mesh"},
         {"a spawn point over the hole", [](Level& l) { l.spawnPoints.push_back({4.5f, 0, 4.5f}); }, "over a hole"},
+        {"the player's start over the hole", [](Level& l) { l.playerStart = {4.5f, 0, 4.5f}; }, "player's start"},
         {"a spawn point in the air", [](Level& l) { l.spawnPoints.push_back({3, 0.5f, -3}); }, "not at the floor's height"},
         {"a floor piece above 0", [](Level& l) { l.raisedFloorTop = 0.3f; }, "has its top at"},
         {"a name listed twice", [](Level& l) { l.names = {"Ann", "Ann", "Bob"}; }, "distinct bot names"},
