@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "game/characters/character_physics.h"
+#include "game/characters/states/celebrate_state.h"
+#include "game/characters/states/move_state.h"
 #include "game/services/analytics_tracker.h"
 
 namespace game {
@@ -126,7 +129,12 @@ void CoreGameLoop::OnReviveFinished(const ReviveContext& context, bool revived) 
     // While the player was out the crown rule found this bot alone and made it the winner.
     if (BotsInPlay() == 1) {
         auto last = std::find_if(bots.begin(), bots.end(), [](const eng::Ref<BotCharacter>& b) { return bool(b); });
-        last->get()->ContinueAfterWin();
+        BotCharacter* bot = last->get();
+        const CharacterPhysics* physics = bot->physics();
+        const bool winPending = physics && physics->isWinner;
+        bot->ContinueAfterWin();
+        declaredWinner_ = nullptr;
+        if (winPending) StartRoutine(ContinueLateWinner(*last));
     }
     UpdateCrowns();
     ShowAliveAmount();
@@ -154,7 +162,26 @@ void CoreGameLoop::UpdateCrowns() {
         list[0]->ShowCrown(true);
     } else if (list.size() == 1) {
         list[0]->ShowCrown(true);
-        list[0]->SetWinner();
+        if (declaredWinner_.get() != list[0]) {
+            declaredWinner_ = list[0];
+            list[0]->SetWinner();
+        }
+    }
+}
+
+eng::Routine CoreGameLoop::ContinueLateWinner(eng::Ref<BotCharacter> bot) {
+    while (true) {
+        co_await eng::NextFrame();
+        BotCharacter* b = bot.get();
+        // Gone, out, declared the winner anew, or the match over: nothing left to mend.
+        if (!b || !b->alive() || declaredWinner_ || ExitActivated()) co_return;
+        const CharacterPhysics* physics = b->physics();
+        if (!physics) co_return;
+        if (auto dance = std::dynamic_pointer_cast<CelebrateState>(physics->state)) {
+            if (!dance->continueRequested) b->ContinueAfterWin();
+            co_return;
+        }
+        if (!physics->isWinner && std::dynamic_pointer_cast<MoveState>(physics->state)) co_return;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/assets/reflect.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/routine.h"
 #include "game/bots/blocks_targets_provider.h"
 #include "game/bots/bots_spawner.h"
 #include "game/character_parts/user_character.h"
@@ -69,7 +70,9 @@ public:
     void OnCharacterHeightChanged();
     // The crown rule: the present holder keeps the crown until another is strictly taller;
     // otherwise the first of the tallest, the player's character before the bots. The only
-    // one left is made the winner, on every call that finds it alone.
+    // one left is made the winner once: declaring a dancing winner again would leave a win
+    // pending that the revive's continue then only clears, and the bot would dance on while
+    // the player plays, with nothing left to end the match.
     void UpdateCrowns();
 
     // Bots of the list that still exist.
@@ -95,8 +98,13 @@ private:
     bool ExitActivated() const;
     void EndWon();
     int UserVictims() const;
+    // A bot whose win was still pending when the player came back (a kick or a push that had
+    // already chosen to celebrate) starts its dance after the continue; it is told once more
+    // when it does, so it plays on at the end of its clip.
+    eng::Routine ContinueLateWinner(eng::Ref<BotCharacter> bot);
 
     bool running_ = false;
+    eng::Ref<Character> declaredWinner_;
 };
 
 }  // namespace game

@@ -1,8 +1,10 @@
 // A whole match of the first level played from boot by a wandering finger: pressed and dragged,
 // turned to a new direction drawn from a seeded source every one to two seconds, lifted while
 // the player's character is out. A revive offer is taken (its advertisement button clicked) or
-// left to run out, as the same source decides. Nothing steers for blocks or away from holes, so
-// the player often falls or is kicked out, and every way a match can end gets its turn.
+// left to run out, as the same source decides. Near the rim or a hole it turns away, as a
+// player who watches the floor would, and it lifts the finger (a kick) when a rival comes
+// within reach. Nothing steers for blocks or away from rivals, so the player is still often
+// kicked out, and every way a match can end gets its turn.
 //
 // Shared by the soak test and the whole-match benchmark so both play the same matches; it uses
 // nothing of the test framework, which the benchmark build does not have.
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
@@ -21,9 +25,11 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/button.h"
 #include "game/character_parts/user_character.h"
+#include "game/characters/bot_character.h"
 #include "game/character_parts/user_character_input.h"
 #include "game/flow/core_game_exit.h"
 #include "game/flow/game_settings.h"
@@ -61,6 +67,13 @@ public:
         results_ = engine_.FindFirst<game::ContinueScreen>();
         revive_ = engine_.FindFirst<game::ReviveScreen>();
         player_ = engine_.FindFirst<game::UserCharacter>();
+        holes_.clear();
+        for (eng::Collider* c : engine_.FindAll<eng::Collider>())
+            if (c->isTrigger && c->object().CompareTag("Hole")) {
+                Hole h;
+                c->WorldBounds(h.lo, h.hi);
+                holes_.push_back(h);
+            }
         return engine_.ActiveSceneName() == "Level01_ARENA" && home_ && exit_ && results_ && revive_ && player_;
     }
 
@@ -91,6 +104,13 @@ public:
 private:
     // Half the floor's extent along x and z, less a margin to turn in.
     static constexpr float kRoamX = 3.0f, kRoamZ = 4.5f;
+    static constexpr float kHoleMargin = 0.8f;  // how near a hole's edge the player turns away
+    static constexpr float kReach = 1.3f;        // a rival this near is worth a kick
+    static constexpr double kKickCooldown = 0.6;
+
+    struct Hole {
+        eng::Vec3 lo, hi;
+    };
 
     void Frame() { engine_.RunFrameSeconds(eng::Time::FixedDelta()); }
 
@@ -127,21 +147,42 @@ private:
             return;
         }
         const eng::Vec3 at = player->transform().Position();
-        const bool nearRim = std::abs(at.x) > kRoamX || std::abs(at.z) > kRoamZ;
-        if (now >= turnAt_ || (nearRim && !turnedIn_)) {
-            // Near the rim the new direction is drawn around the way back to the middle, so a
-            // match lasts long enough for the bots to knock each other out.
-            heading_ = nearRim ? std::atan2(-at.z, -at.x) + script_.Value(-0.7f, 0.7f)
-                               : script_.Value(0.0f, 2.0f * std::numbers::pi_v<float>);
-            turnAt_ = now + script_.Value(1.0f, 2.0f);
-            turnedIn_ = nearRim;
+        if (now >= kickAt_ && RivalWithinReach(at)) {
+            // A lift kicks; the finger goes down again on the next frame.
+            Pointer(eng::RawInput::Type::MouseUp, press);
+            down_ = false;
+            kickAt_ = now + kKickCooldown;
+            return;
         }
-        if (!nearRim) turnedIn_ = false;
+        // Near the rim or a hole the new direction is drawn around the way back to the middle
+        // or away from the hole, so a match lasts long enough for the bots to knock each other
+        // out.
+        std::optional<float> away;
+        if (std::abs(at.x) > kRoamX || std::abs(at.z) > kRoamZ) away = std::atan2(-at.z, -at.x);
+        for (const Hole& h : holes_)
+            if (at.x > h.lo.x - kHoleMargin && at.x < h.hi.x + kHoleMargin && at.z > h.lo.z - kHoleMargin &&
+                at.z < h.hi.z + kHoleMargin)
+                away = std::atan2(at.z - (h.lo.z + h.hi.z) * 0.5f, at.x - (h.lo.x + h.hi.x) * 0.5f);
+        if (now >= turnAt_ || (away && !turnedAway_)) {
+            heading_ = away ? *away + script_.Value(-0.7f, 0.7f) : script_.Value(0.0f, 2.0f * std::numbers::pi_v<float>);
+            turnAt_ = now + script_.Value(1.0f, 2.0f);
+            turnedAway_ = bool(away);
+        }
+        if (!away) turnedAway_ = false;
         const auto* input = player->object().GetComponent<game::UserCharacterInput>();
         const eng::Vec3 anchor = input && input->joystickAnchor.SqrMagnitude() > 1.0f ? input->joystickAnchor
                                                                                         : eng::Vec3{press.x, press.y, 0};
         Pointer(eng::RawInput::Type::MouseMove,
                 eng::Vec2(anchor.x, anchor.y) + eng::Vec2(std::cos(heading_), std::sin(heading_)) * 120.0f);
+    }
+
+    bool RivalWithinReach(eng::Vec3 at) const {
+        for (const game::BotCharacter* bot : engine_.FindAll<game::BotCharacter>())
+            if (bot->alive() && bot->object().ActiveInHierarchy()) {
+                const eng::Vec3 d = bot->transform().Position() - at;
+                if (d.x * d.x + d.z * d.z < kReach * kReach) return true;
+            }
+        return false;
     }
 
     // One decision per offer, made when its content shows: take it after a seeded pause
@@ -186,7 +227,9 @@ private:
     eng::Ref<game::UserCharacter> player_;
     bool down_ = false;
     float heading_ = 0;
-    bool turnedIn_ = false;
+    bool turnedAway_ = false;
+    double kickAt_ = 0;
+    std::vector<Hole> holes_;
     double turnAt_ = 0;
     bool offerOpen_ = false;
     double takeAt_ = -1.0;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/characters/kick_target.h"
 #include "game/characters/states/celebrate_state.h"
+#include "game/characters/states/kick_state.h"
 #include "support/match_world.h"
 
 namespace {
@@ -248,6 +250,41 @@ TEST_F(GameCoreGameLoopRevive, AnAcceptedRevivePlaysOnAndASecondFallIsLostAtOnce
     EXPECT_TRUE(exit->activated()) << "lost inside the fall";
     EXPECT_EQ(reviveGroup->alpha, 0.0f);
     ExpectLostAt(2, 0, 2);
+}
+
+// The bot left alone while the player is out is made the winner once, however often the crown
+// rule runs again; and when its win was still pending behind a kick, the dance the kick ends
+// in is told to stop too. Either way it plays on after the revive, so the match can still end.
+TEST_F(GameCoreGameLoopRevive, TheLoneWinnerPlaysOnAfterTheReviveHoweverItsWinWasDeclared) {
+    for (bool kicking : {false, true}) {
+        SCOPED_TRACE(kicking ? "made the winner during a kick" : "its stack changed while it danced");
+        Start(1);
+        if (kicking) {
+            bots[0].character->LetMove();
+            bots[0].physics->kickTarget = std::make_shared<game::DirectionKickTarget>(eng::Vec3{}, eng::Vec3{0, 0, -1});
+            bots[0].physics->SetActivity(game::Activity::Kick);
+        }
+        Fall(user);
+        if (!kicking) {
+            ASSERT_TRUE(bots[0].In<game::CelebrateState>());
+            Grow(bots[0], 2);  // the crown rule runs again with the bot alone
+        }
+        UntilOfferShows();
+        AcceptUntilRespawned();
+        RunSeconds(game::Revival::kFinishDelay + 0.05);
+        ASSERT_TRUE(user.In<game::MoveState>());
+        if (kicking) {
+            EXPECT_TRUE(bots[0].In<game::KickState>());
+            bots[0].events->KickAnimationFinished();  // the kick had chosen to celebrate
+            world->RunFrames(2);
+        }
+        ASSERT_TRUE(bots[0].In<game::CelebrateState>());
+        EXPECT_TRUE(bots[0].StateAs<game::CelebrateState>()->continueRequested) << "told to play on";
+        bots[0].events->WinAnimationFinished();
+        EXPECT_TRUE(bots[0].In<game::MoveState>()) << "still dancing while the player plays";
+        EXPECT_FALSE(exit->activated());
+        TearDownMatch();
+    }
 }
 
 // The last bot leaves while the offer is open, when no fall may end the match: an accepted

@@ -247,10 +247,12 @@ TEST_F(GameMatchRun, FromBootALostMatchWithOneRevivedFallForAnAdThenContinuePlay
     const Vec3 at = play->player->transform().Position();
     const eng::Quat turn = play->player->transform().Rotation();
     EXPECT_NEAR(std::abs(turn.w), 1.0f, 1e-4f);
-    for (const auto& bot : spawner->bots)
-        if (bot && bot->alive())
+    for (const auto& bot : spawner->bots) {
+        if (bot && bot->alive()) {
             EXPECT_GT(eng::Distance(bot->transform().Position(), at), game::Revival::kFreeRadius - 1.0f)
                 << bot->object().Name() << " stands at the revive place";
+        }
+    }
     // Within a frame's settling of a candidate: the start, then each spawn point.
     bool atACandidate = eng::Distance(at, revival->startPosition) < 0.05f;
     for (auto* point : E().FindAll<game::SpawnPoint>()) {
