@@ -29,6 +29,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/button.h"
 #include "game/character_parts/user_character.h"
+#include "game/bots/bots_spawner.h"
 #include "game/characters/bot_character.h"
 #include "game/character_parts/user_character_input.h"
 #include "game/flow/core_game_exit.h"
@@ -67,6 +68,8 @@ public:
         results_ = engine_.FindFirst<game::ContinueScreen>();
         revive_ = engine_.FindFirst<game::ReviveScreen>();
         player_ = engine_.FindFirst<game::UserCharacter>();
+        bots_.clear();
+        if (const game::BotsSpawner* spawner = engine_.FindFirst<game::BotsSpawner>()) bots_ = spawner->bots;
         holes_.clear();
         for (eng::Collider* c : engine_.FindAll<eng::Collider>())
             if (c->isTrigger && c->object().CompareTag("Hole")) {
@@ -177,8 +180,8 @@ private:
     }
 
     bool RivalWithinReach(eng::Vec3 at) const {
-        for (const game::BotCharacter* bot : engine_.FindAll<game::BotCharacter>())
-            if (bot->alive() && bot->object().ActiveInHierarchy()) {
+        for (const eng::Ref<game::BotCharacter>& ref : bots_)
+            if (const game::BotCharacter* bot = ref.get(); bot && bot->alive() && bot->object().ActiveInHierarchy()) {
                 const eng::Vec3 d = bot->transform().Position() - at;
                 if (d.x * d.x + d.z * d.z < kReach * kReach) return true;
             }
@@ -230,6 +233,7 @@ private:
     bool turnedAway_ = false;
     double kickAt_ = 0;
     std::vector<Hole> holes_;
+    std::vector<eng::Ref<game::BotCharacter>> bots_;  // the spawner's: hidden ones are not found by a search
     double turnAt_ = 0;
     bool offerOpen_ = false;
     double takeAt_ = -1.0;
