@@ -58,6 +58,7 @@ struct Options {
     std::string screenshot;
     std::optional<double> seconds;
     std::string recordInput;
+    std::string scene;  // started instead of the project's boot scene when set
     int displayW = 1080, displayH = 1920;
     bool displayGiven = false;
 };
@@ -78,7 +79,8 @@ const char* kUsage =
     "  --record-input F  write the live input events to a script\n"
     "  --screenshot F    write the last drawn frame to a PNG file and quit (with --frames or --seconds)\n"
     "  --seconds S       quit after S seconds of game time\n"
-    "  --log-force       write log lines even after the game switches its log off\n";
+    "  --log-force       write log lines even after the game switches its log off\n"
+    "  --scene NAME      start with the scene NAME instead of the boot scene (e.g. PhysicsTest)\n";
 
 bool ParseNumber(const char* text, long long& out) {
     if (!text || !*text) return false;
@@ -158,6 +160,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             const char* v = value("--input-script");
             if (!v) return false;
             o.inputScript = v;
+        } else if (a == "--scene") {
+            const char* v = value("--scene");
+            if (!v) return false;
+            if (!*v) {
+                error = "--scene needs a scene name";
+                return false;
+            }
+            o.scene = v;
         } else if (a == "--record-input") {
             const char* v = value("--record-input");
             if (!v) return false;
@@ -311,9 +321,9 @@ int main(int argc, char** argv) {
         });
     }
 
-    const std::string& boot = project.BootScene();
+    const std::string& boot = opt.scene.empty() ? project.BootScene() : opt.scene;
     if (boot.empty() || !engine.LoadSceneNow(boot)) {
-        eng::Log::Error("the boot scene '", boot, "' could not be loaded");
+        eng::Log::Error(opt.scene.empty() ? "the boot scene '" : "the scene '", boot, "' could not be loaded");
         engine.RemoveSystem(&flusher);
         eng::Prefs::Install(nullptr);
         return 1;

@@ -15,7 +15,13 @@ constexpr KeyEntry kKeys[] = {{Key::Escape, "Escape"}, {Key::Return, "Return"}, 
                               {Key::Space, "Space"},   {Key::Tab, "Tab"},       {Key::Left, "Left"},
                               {Key::Right, "Right"},   {Key::Up, "Up"},         {Key::Down, "Down"},
                               {Key::F1, "F1"},         {Key::F2, "F2"},         {Key::F3, "F3"},
-                              {Key::F12, "F12"}};
+                              {Key::F12, "F12"},
+                              {Key::A, "A"}, {Key::B, "B"}, {Key::C, "C"}, {Key::D, "D"}, {Key::E, "E"},
+                              {Key::F, "F"}, {Key::G, "G"}, {Key::H, "H"}, {Key::I, "I"}, {Key::J, "J"},
+                              {Key::K, "K"}, {Key::L, "L"}, {Key::M, "M"}, {Key::N, "N"}, {Key::O, "O"},
+                              {Key::P, "P"}, {Key::Q, "Q"}, {Key::R, "R"}, {Key::S, "S"}, {Key::T, "T"},
+                              {Key::U, "U"}, {Key::V, "V"}, {Key::W, "W"}, {Key::X, "X"}, {Key::Y, "Y"},
+                              {Key::Z, "Z"}};
 
 bool IsMouse(RawInput::Type t) {
     return t == RawInput::Type::MouseDown || t == RawInput::Type::MouseUp || t == RawInput::Type::MouseMove;

@@ -21,7 +21,11 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Unknown, Escape, Return, Backspace, Space, Tab, Left, Right, Up, Down, F1, F2, F3, F12 };
+// The letters run A to Z without a gap, so a backend maps a contiguous letter range in one step.
+enum class Key {
+    Unknown, Escape, Return, Backspace, Space, Tab, Left, Right, Up, Down, F1, F2, F3, F12,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z
+};
 
 const char* KeyName(Key k);
 Key KeyFromName(const std::string& name);
@@ -104,6 +108,8 @@ public:
     static Vec2 MousePosition();
     static int TouchCount();
     static Touch GetTouch(int index);
+    // The key went down in this frame: true for the one frame of the press, however long the
+    // key is then held (the backends drop key repeats).
     static bool KeyDown(Key key);
     static const std::string& TextTyped();
 };

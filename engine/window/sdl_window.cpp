@@ -11,6 +11,9 @@ namespace eng {
 namespace {
 
 Key MapKey(SDL_Keycode k) {
+    // The letter keycodes are the lower-case characters, whatever the keyboard layout names
+    // the key.
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(int(Key::A) + int(k - SDLK_a));
     switch (k) {
         case SDLK_ESCAPE: return Key::Escape;
         case SDLK_RETURN:

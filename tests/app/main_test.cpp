@@ -2,6 +2,7 @@
 // plainly, naming the path, before anything is written where it should not be; the boot goes on
 // from the saved profile; the home screen's buttons answer clicks.
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,49 @@ TEST(AppBoot, TheBootSceneLoadsTheFirstLevelAndASecondRunGoesOnFromTheSavedProfi
         auto store = eng::PrefStore::Open(data, "c3RhY2stYXJlbmEgcHJlZnMgdGFnIGtleSAyMDI2IC0gbm90IGEgc2VjcmV0IQ==");
         EXPECT_EQ(store->GetString("ENV", "?"), "sky");
         if (run == 1) store->SetInt("COMP_LEVELS", 3);
+    }
+}
+
+// --scene starts a named scene in place of the boot scene, with the script's keys reaching it: D
+// then A stand the developer box up, and A logs the angle it turned. A name that is no scene is
+// said and the run ends; a missing name is a usage error.
+TEST(AppScene, ANamedSceneStartsInPlaceOfTheBootScene) {
+    test::TempDir dir;
+    dir.Write("box.jsonl", "{\"frame\": 10, \"type\": \"key_down\", \"key\": \"D\"}\n"
+                           "{\"frame\": 200, \"type\": \"key_down\", \"key\": \"A\"}\n");
+    const AppRun r = RunApp("--headless --frames 220 --log-force --scene PhysicsTest --input-script '" +
+                                (dir / "box.jsonl") + "' --data-dir '" + (dir / "data") + "'",
+                            dir / "home");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("ran 220 frames; last scene 'PhysicsTest'"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Level01_ARENA"), std::string::npos) << "the boot scene did not run: " << r.output;
+    std::vector<float> angles;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string info = "[info] ";
+        if (line.rfind(info, 0) != 0) continue;
+        char* end = nullptr;
+        const float v = std::strtof(line.c_str() + info.size(), &end);
+        if (end && *end == '\0' && end != line.c_str() + info.size()) angles.push_back(v);
+    }
+    ASSERT_EQ(angles.size(), 1u) << r.output;
+    EXPECT_NEAR(angles[0], 90.0f, 1.0f) << "A found the box on its back";
+
+    struct Case {
+        std::string flags;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"--scene Nope", 1, "the scene 'Nope' could not be loaded"},
+        {"--scene ''", 2, "--scene needs a scene name"},
+        {"--scene", 2, "--scene needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const AppRun bad = RunApp("--headless --frames 5 --data-dir '" + (dir / "data") + "' " + c.flags, dir / "home");
+        EXPECT_EQ(bad.status, c.status) << bad.output;
+        EXPECT_NE(bad.output.find(c.said), std::string::npos) << bad.output;
     }
 }
 

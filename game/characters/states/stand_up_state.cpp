@@ -3,6 +3,7 @@
 #include "engine/core/time.h"
 #include "game/arena/block.h"
 #include "game/characters/character.h"
+#include "game/characters/corner_pivot.h"
 #include "game/characters/state_access.h"
 #include "game/flow/game_settings.h"
 
@@ -27,24 +28,16 @@ void StandUpState::PhysicsTick() {
         return;
     }
     eng::Transform& t = states::Root(p);
-    const eng::Vec3 forward = t.Forward();
-    const eng::Vec3 right = t.Right();
-    const float tilt = eng::Angle(forward, eng::Vec3::Down());
-    const float leftUp = eng::Angle(-right, eng::Vec3::Up());
-    const float rightUp = eng::Angle(right, eng::Vec3::Up());
-    const bool rightSideUp = leftUp >= rightUp;
+    const corner_pivot::Lean lean = corner_pivot::Measure(t);
+    const float tilt = lean.tilt;
+    const bool rightSideUp = lean.RightSideUp();
 
     if (tilt <= settings->wakeUpManualRotationAngle) {
         body->SetConstraints(eng::Constraints::FreezeRotationX | eng::Constraints::FreezeRotationZ);
-        if (rightSideUp) {
-            if (p->lb) t.RotateAround(p->lb->transform().Position(), p->lb->transform().Up(), -tilt);
-        } else {
-            if (p->rb) t.RotateAround(p->rb->transform().Position(), p->rb->transform().Up(), tilt);
-        }
+        corner_pivot::Settle(t, lean, p->lb.get(), p->rb.get());
         body->SetVelocity({});
         body->SetAngularVelocity({});
-        const float upright = eng::Angle(t.Up(), eng::Vec3::Up());
-        if (p->origin) t.RotateAround(p->origin->transform().Position(), p->origin->transform().Right(), upright);
+        corner_pivot::TurnUpright(t, p->origin.get(), corner_pivot::UprightAngle(t));
         const eng::Vec3 at = t.Position();
         t.SetPosition({at.x, 0.1f, at.z});
         states::SetBool(p, jerkingHash, false);

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
@@ -61,6 +65,30 @@ TEST_F(InputFrames, PressAndReleaseInOneFrameSpanTwoFrames) {
     EXPECT_EQ(Input::MousePosition(), eng::Vec2(12, 22));
     world.RunFrames(1);
     EXPECT_FALSE(Input::MouseButtonUp(0));
+}
+
+// A key reads as down in the frame its press arrives, once however often it came, and not after.
+TEST_F(InputFrames, AKeyIsDownOnlyInTheFrameItWentDown) {
+    auto press = [&](eng::Key k) {
+        RawInput e;
+        e.type = RawInput::Type::KeyDown;
+        e.key = k;
+        Sys().Push(e);
+    };
+    press(eng::Key::D);
+    press(eng::Key::D);
+    press(eng::Key::A);
+    world.RunFrames(1);
+    EXPECT_TRUE(Input::KeyDown(eng::Key::D));
+    EXPECT_TRUE(Input::KeyDown(eng::Key::A));
+    EXPECT_FALSE(Input::KeyDown(eng::Key::S));
+    EXPECT_EQ(std::count(Sys().keysDown.begin(), Sys().keysDown.end(), eng::Key::D), 1);
+    world.RunFrames(1);
+    EXPECT_FALSE(Input::KeyDown(eng::Key::D));
+    EXPECT_FALSE(Input::KeyDown(eng::Key::A));
+    press(eng::Key::D);
+    world.RunFrames(1);
+    EXPECT_TRUE(Input::KeyDown(eng::Key::D)) << "a new press is down again";
 }
 
 // Beside a mouse the first finger also works the left button, once, under the same frame
@@ -203,6 +231,32 @@ TEST(InputScripts, RecordingReplaysTheSameFrames) {
     EXPECT_EQ(live, replayed);
 }
 
+// Every key has its own name and reads back from it; the letters are named by their upper-case
+// letter, in alphabetical order, and a script line names them so.
+TEST(InputScripts, EveryKeyReadsBackFromItsNameAndTheLettersAreAToZ) {
+    std::set<std::string> names;
+    for (int k = int(eng::Key::Escape); k <= int(eng::Key::Z); ++k) {
+        const eng::Key key = eng::Key(k);
+        const std::string name = eng::KeyName(key);
+        EXPECT_NE(name, "Unknown") << k;
+        EXPECT_TRUE(names.insert(name).second) << "two keys named " << name;
+        EXPECT_EQ(eng::KeyFromName(name), key) << name;
+    }
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const std::string name(1, c);
+        const eng::Key key = eng::Key(int(eng::Key::A) + (c - 'A'));
+        EXPECT_EQ(eng::KeyName(key), name);
+        std::vector<eng::InputSystem::Scripted> out;
+        std::string error;
+        ASSERT_TRUE(eng::InputScript::Parse(R"({"frame": 3, "type": "key_down", "key": ")" + name + "\"}",
+                                            "keys.jsonl", out, error))
+            << error;
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].event.key, key) << name;
+        EXPECT_EQ(eng::InputScript::Format(3, out[0].event), R"({"frame":3,"key":")" + name + R"(","type":"key_down"})");
+    }
+}
+
 TEST(InputScripts, BadLinesAreReportedWithTheirLine) {
     struct Case {
         std::string line;
@@ -217,6 +271,7 @@ TEST(InputScripts, BadLinesAreReportedWithTheirLine) {
         {R"({"frame":1,"type":"mouse_down","x":"a","y":1})", "\"x\" and \"y\""},
         {R"({"frame":1,"type":"touch_down","x":1,"y":1})", "\"id\""},
         {R"({"frame":1,"type":"key_down","key":"Hyper"})", "unknown key 'Hyper'"},
+        {R"({"frame":1,"type":"key_down","key":"d"})", "unknown key 'd'"},
         {R"({"frame":1,"type":"mouse_present"})", "boolean"},
         {R"([1,2,3])", "not a JSON object"},
     };

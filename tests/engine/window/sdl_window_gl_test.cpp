@@ -1,5 +1,7 @@
 // SDL events as the engine sees them: y flipped, touch coordinates scaled, the events SDL
 // makes up between mouse and touch dropped, a finger beside a mouse working the button.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -49,6 +51,29 @@ TEST(WindowInput, TranslationFlipsAndScales) {
     repeat.key.keysym.sym = SDLK_ESCAPE;
     repeat.key.repeat = 1;
     EXPECT_FALSE(eng::TranslateSdlEvent(repeat, m, r)) << "key repeats are not new presses";
+}
+
+// SDL names letter keys by their lower-case character; each reaches the game as its own key,
+// a held letter only once, and keys the game has no name for not at all.
+TEST(WindowInput, LetterKeysArriveAsTheirKeys) {
+    const eng::WindowMetrics m{540, 960, 540, 960};
+    auto key = [](SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
+        return e;
+    };
+    eng::RawInput r;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        ASSERT_TRUE(eng::TranslateSdlEvent(key(SDL_Keycode(c)), m, r)) << c;
+        EXPECT_EQ(r.type, eng::RawInput::Type::KeyDown);
+        EXPECT_EQ(std::string(eng::KeyName(r.key)), std::string(1, char(c - 'a' + 'A'))) << c;
+        EXPECT_FALSE(eng::TranslateSdlEvent(key(SDL_Keycode(c), true), m, r)) << "a repeat of " << c;
+    }
+    for (SDL_Keycode other : {SDL_Keycode(SDLK_0), SDL_Keycode(SDLK_LSHIFT), SDL_Keycode(SDLK_BACKQUOTE),
+                              SDL_Keycode(SDLK_LEFTBRACKET), SDL_Keycode(SDLK_F4)})
+        EXPECT_FALSE(eng::TranslateSdlEvent(key(other), m, r)) << other;
 }
 
 TEST(WindowInput, ADragThroughTheWindowIsSeenOnce) {
