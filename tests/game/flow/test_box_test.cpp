@@ -90,7 +90,9 @@ TEST_F(DeveloperBox, DCloseToTheBackSettlesAtTheNextStepAndDisarms) {
         for (int frame = 0; frame < 3 && !stepped; ++frame) {
             world.RunFrames(1);
             stepped = world.engine.StepsThisFrame() > 0;
-            if (!stepped) EXPECT_TRUE(box->armed) << "no step yet, nothing changes";
+            if (!stepped) {
+                EXPECT_TRUE(box->armed) << "no step yet, nothing changes";
+            }
         }
         ASSERT_TRUE(stepped);
         EXPECT_FALSE(box->armed);
