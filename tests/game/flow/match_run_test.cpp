@@ -1,6 +1,6 @@
 // Whole matches from boot, headless, over a saved store: the boot scene hands over to the first
 // level, Play on the home screen starts the count, play starts after it, and the match ends.
-// Won: every bot falls out, the win is counted and the second level is asked for once the
+// Won: every bot falls out, the win is counted and the second level is played once the
 // results are left. Lost: the player is offered one revive for a rewarded ad, comes back at a
 // free place, falls again, and Continue plays the first level again.
 #include <gtest/gtest.h>
@@ -198,8 +198,7 @@ TEST_F(GameMatchRun, FromBootThroughTheCountToAWonMatchThatAsksForTheNextLevel) 
     EXPECT_TRUE(exit->won);
     EXPECT_EQ(prefs->GetInt("VICTORIES", -1), 1);
 
-    // The results show the win; leaving them asks for the second level, which this build
-    // does not have: the game stays on the first one.
+    // The results show the win; leaving them plays the second level.
     auto* results = E().FindFirst<game::ContinueScreen>();
     ASSERT_NE(results, nullptr);
     ASSERT_TRUE(world->RunUntil([&] { return ResultsShown(); }, Seconds(6))) << "the results never showed";
@@ -210,7 +209,7 @@ TEST_F(GameMatchRun, FromBootThroughTheCountToAWonMatchThatAsksForTheNextLevel) 
     EXPECT_EQ(Reports(), (std::vector<std::string>{"level_start Level01_ARENA", "start 00001_ARENA",
                                                    "complete 00001_ARENA Killed_0 1", "level_finish Level01_ARENA",
                                                    "level_start Level02_BRIDGE"}));
-    EXPECT_EQ(E().ActiveSceneName(), "Level01_ARENA");
+    EXPECT_EQ(E().ActiveSceneName(), "Level02_BRIDGE");
 }
 
 TEST_F(GameMatchRun, FromBootALostMatchWithOneRevivedFallForAnAdThenContinuePlaysTheLevelAgain) {
