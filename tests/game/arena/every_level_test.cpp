@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +52,7 @@ struct BotsOnly {
     int standingAtWatchEnd = 0;  // bots still in play after the 90 s watched
     int standing = 0;            // bots still in play at the end
     double played = 0.0;         // seconds of play until one bot was left, or to the limit
+    std::string survivors;       // where those still standing are, and how long each stood still
 };
 
 int Standing(const game::BotsSpawner& spawner) {
@@ -78,14 +81,31 @@ BotsOnly PlayBotsOnly(test::World& world, uint64_t seed) {
     if (!out.started) return out;
     const int watched = int(kWatchSeconds / eng::Time::FixedDelta());
     const int limit = int(kLimitSeconds / eng::Time::FixedDelta());
+    // Where each bot last moved, and when, to tell a stuck survivor from one that roams.
+    std::map<const game::BotCharacter*, std::pair<eng::Vec3, double>> moved;
     int f = 0;
     for (; f < limit && Standing(*spawner) > 1; ++f) {
         if (f == watched) out.standingAtWatchEnd = Standing(*spawner);
         world.RunFrames(1);
+        const double now = (f + 1) * eng::Time::FixedDelta();
+        for (const auto& bot : spawner->bots) {
+            if (!bot || !bot->alive()) continue;
+            const eng::Vec3 at = bot->transform().Position();
+            auto [it, added] = moved.try_emplace(bot.get(), at, now);
+            if (!added && eng::Distance(at, it->second.first) > 0.1f) it->second = {at, now};
+        }
     }
     out.played = f * eng::Time::FixedDelta();
     out.standing = Standing(*spawner);
     if (f <= watched) out.standingAtWatchEnd = out.standing;
+    for (const auto& bot : spawner->bots) {
+        if (!bot || !bot->alive()) continue;
+        const eng::Vec3 at = bot->transform().Position();
+        std::ostringstream s;
+        s << "\n  " << bot->object().Name() << " at (" << at.x << ", " << at.z << "), " << bot->height() << " high";
+        if (auto it = moved.find(bot.get()); it != moved.end()) s << ", still for the last " << out.played - it->second.second << " s";
+        out.survivors += s.str();
+    }
     return out;
 }
 
@@ -152,7 +172,7 @@ protected:
             RecordProperty(scene + "_" + shown, line.str());
             std::printf("%s\n", line.str().c_str());
             EXPECT_LT(match.standingAtWatchEnd, match.bots) << "no bot fell in 90 s; " << line.str();
-            EXPECT_EQ(match.standing, 1) << "no single winner; " << line.str();
+            EXPECT_EQ(match.standing, 1) << "no single winner; " << line.str() << match.survivors;
         }
         game::GameSettings::ForgetInstance();
         EXPECT_EQ(Errors(log), "");
