@@ -13,7 +13,7 @@ with north (+z, away from the camera) at the top.
 
 Around the plan the generator puts the falls (a "Hole" volume under every open tile and along
 the four sides), the fences (the north rim, and every other pair of tiles on the east and west
-rims), the bots' spawn points, the block spawner's points and the player's starts.
+rims of wide rows, unless the level keeps its sides open), the bots' spawn points, the block spawner's points and the player's starts.
 
     python3 tools/make_levels.py            writes assets/scenes/Level02_BRIDGE.json ...
     python3 tools/make_levels.py --check    fails when a written scene differs from its plan
@@ -105,11 +105,11 @@ LEVELS = {
     ]),
     'Level08_SPINNER': dict(plan=[
         '#########',
+        '#######.#',
+        '##S##.###',
         '#########',
-        '##S######',
-        '#########',
-        '######S##',
-        '#########',
+        '###.##S##',
+        '#.#######',
         '#########',
         '##P#P#P##',
         '#########',
@@ -137,21 +137,21 @@ LEVELS = {
         '...####...',
         '...####...',
         '....##....',
-        '....#.....',
-        '####.#####',
-        '###########',
-        '####..####.',
-        '#P##..#P##.',
-        '####..##P#.',
-        '####..####.',
-        '####..####.',
+        '....##....',
+        '##########',
+        '####..####',
+        '####..####',
+        '#P##..#P##',
+        '####..##P#',
+        '####..####',
+        '####..####',
     ]),
     'Level11_CITY_01': dict(plan=[
         '#########',
         '#O##o##O#',
-        '#########',
+        '##.###.##',
         '#o##O##o#',
-        '#########',
+        '####.####',
         '#O#P#P#O#',
         '####P####',
         '#o#####o#',
@@ -169,17 +169,17 @@ LEVELS = {
     ], environment='water', tiles=('SandA', 'SandB')),
     'Level13_MOVING_FENCE': dict(plan=[
         '#########',
-        '##S###S##',
+        '##S#.#S##',
         '#########',
+        '#.##.##.#',
         '#########',
-        '#########',
-        '#########',
+        '##.#.#.##',
         '##S###S##',
         '#########',
         '##P#P#P##',
         '#########',
         '#########',
-    ], spinners=dict(steps=[
+    ], side_fences=False, spinners=dict(steps=[
         [dict(delay=1, duration=1.5, speed=90), dict(delay=1.5, duration=1.5, speed=-90)],
         [dict(delay=2, duration=2, speed=45), dict(delay=0.5, duration=1, speed=-120)],
         [dict(delay=0.5, duration=2, speed=-60), dict(delay=2, duration=2, speed=60)],
@@ -209,8 +209,9 @@ SAFE_RADIUS = 2.7  # bots start at least this far from every player start (the g
 
 
 class Plan:
-    def __init__(self, rows):
+    def __init__(self, rows, side_fences=True):
         self.rows = rows
+        self.side_fences = side_fences
         self.h = len(rows)
         self.w = max(len(r) for r in rows)
         self.x0 = -(self.w - 1) * TILE / 2
@@ -316,6 +317,27 @@ def buildings(plan):
     return {'name': 'Buildings', 'children': out} if out else None
 
 
+def run_width(plan, c, r):
+    """How many floor tiles wide the row is at (c, r)."""
+    lo = hi = c
+    while plan.floor(lo - 1, r):
+        lo -= 1
+    while plan.floor(hi + 1, r):
+        hi += 1
+    return hi - lo + 1
+
+
+def side_fence(plan, c, r, dc):
+    """Whether the tile's east (dc 1) or west (-1) edge is fenced: rims of wide rows, in pairs of
+    tiles with gaps, unless the level keeps its sides open."""
+    return (plan.side_fences and not plan.floor(c + dc, r) and (r // 2) % 2 == 0 and run_width(plan, c, r) >= 3)
+
+
+def fenced(plan, c, r):
+    """Whether a fence stands on an edge of the tile (the fences below put them there)."""
+    return not plan.floor(c, r - 1) or side_fence(plan, c, r, 1) or side_fence(plan, c, r, -1)
+
+
 def fences(plan):
     """The north rim fenced all along, the east and west rims in pairs of tiles with gaps."""
     out = []
@@ -325,7 +347,7 @@ def fences(plan):
         if not plan.floor(c, r - 1):
             out.append(((x, z + TILE / 2 - inset), 0))
         for dc in (1, -1):
-            if not plan.floor(c + dc, r) and (r // 2) % 2 == 0:
+            if side_fence(plan, c, r, dc):
                 out.append(((x + dc * (TILE / 2 - 0.35), z), 90))
     children = []
     for i, ((x, z), yaw) in enumerate(out):
@@ -383,7 +405,7 @@ def bots_for(plan):
 
 
 def make_level(name, spec, template):
-    plan = Plan(spec['plan'])
+    plan = Plan(spec['plan'], spec.get('side_fences', True))
     by_name = {o['name']: o for o in template['objects']}
     rng = random.Random(name)
     bots = bots_for(plan)
@@ -397,7 +419,7 @@ def make_level(name, spec, template):
         if not (plan.floor(c, r + 1) and plan.floor(c, r + 2)):
             raise SystemExit(f'{name}: the player start at column {c}, row {r} has no room to run south')
     # Bots start on interior floor, spread out and clear of every player start by the safe radius.
-    candidates = [plan.centre(c, r) for c, r in open_cells(plan) if plan.interior(c, r)]
+    candidates = [plan.centre(c, r) for c, r in open_cells(plan) if plan.interior(c, r) or not fenced(plan, c, r)]
     safe = [p for p in candidates if all(math.hypot(p[0] - s[0], p[1] - s[1]) >= SAFE_RADIUS for s in starts)]
     # A small level with many holes keeps a spare spawn point rather than its share of bots.
     bots = min(bots, len(safe) - 1)
