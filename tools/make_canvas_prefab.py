@@ -20,6 +20,8 @@ import argparse
 import json
 import os
 
+from asset_files import dumps
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 BOLD = "DejaVu Sans Bold"
 WHITE = [1, 1, 1, 1]
@@ -335,17 +337,6 @@ def level_animator():
                            "events": [{"time": 0.2, "method": "RankLevelChangedByAnimation"}]}}],
             "transitions": [{"from": "*", "to": "Pop", "conditions": [{"parameter": "Animate"}], "canTransitionToSelf": True},
                             {"from": "Pop", "to": "Idle", "exitTime": 1}]}
-
-
-def dumps(v, indent=0):
-    """JSON with every value that fits on a line of 110 characters written on one line."""
-    flat = json.dumps(v, separators=(", ", ": "))
-    if len(flat) + indent <= 110 or not isinstance(v, (list, dict)) or not v:
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(v, list):
-        return "[\n" + ",\n".join(pad + dumps(x, indent + 2) for x in v) + "\n" + " " * indent + "]"
-    return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + dumps(x, indent + 2) for k, x in v.items()) + "\n" + " " * indent + "}"
 
 
 def write(path, data):

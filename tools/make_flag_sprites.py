@@ -5,8 +5,8 @@ Deterministic: running it again gives the same files."""
 import json
 import os
 import random
-import struct
-import zlib
+
+from asset_files import png
 
 W, H = 48, 32          # one flag
 COLS, COUNT = 13, 104  # 8 rows
@@ -18,13 +18,6 @@ PALETTE = [
 ]
 
 
-def png(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(r) for r in rows)
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def flag(rng):

@@ -25,6 +25,8 @@ import os
 import random
 import sys
 
+from asset_files import dumps
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 SCENES = os.path.join(ROOT, 'assets', 'scenes')
 TILE = 1.5
@@ -490,24 +492,12 @@ def make_level(name, spec, template):
     return {'objects': objects}
 
 
-def emit(v, ind=0, width=110):
-    c = json.dumps(v, separators=(', ', ': '))
-    if len(c) + ind <= width or not isinstance(v, (dict, list)) or not v:
-        return c
-    pad = ' ' * (ind + 2)
-    if isinstance(v, dict):
-        items = [pad + json.dumps(k) + ': ' + emit(x, ind + 2, width) for k, x in v.items()]
-        return '{\n' + ',\n'.join(items) + '\n' + ' ' * ind + '}'
-    items = [pad + emit(x, ind + 2, width) for x in v]
-    return '[\n' + ',\n'.join(items) + '\n' + ' ' * ind + ']'
-
-
 def main():
     check = '--check' in sys.argv[1:]
     template = json.load(open(os.path.join(SCENES, TEMPLATE + '.json')))
     stale = []
     for name, spec in LEVELS.items():
-        text = emit(make_level(name, spec, template)) + '\n'
+        text = dumps(make_level(name, spec, template)) + '\n'
         path = os.path.join(SCENES, name + '.json')
         if check:
             if not os.path.exists(path) or open(path).read() != text:

@@ -8,21 +8,13 @@ soft at any size the canvas scales them to. Deterministic: running it again give
 import json
 import math
 import os
-import struct
-import zlib
+
+from asset_files import png
 
 ATLAS_W = 1024
 PAD = 4
 
 
-def png(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(r) for r in rows)
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 # ---- distance functions (pixels; negative inside) ----
