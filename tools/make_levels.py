@@ -387,12 +387,12 @@ def open_cells(plan):
     return [(c, r) for c, r in plan.cells('#PS') if not near_spinner(plan, *plan.centre(c, r))]
 
 
-def spread(points, count, first=None):
+def spread(points, count):
     """Farthest-point picks: `count` of `points`, as far apart as they go."""
     points = list(points)
     if not points:
         return []
-    chosen = [first if first is not None else points[0]]
+    chosen = [points[0]]
     while len(chosen) < min(count, len(points)):
         best = max((p for p in points if p not in chosen),
                    key=lambda p: min(math.hypot(p[0] - q[0], p[1] - q[1]) for q in chosen))

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
 #include "game/arena/block.h"
 #include "game/bots/bots_spawner.h"
 #include "game/character_parts/user_character.h"
@@ -19,9 +21,33 @@
 #include "game/flow/core_game_exit.h"
 #include "game/flow/core_game_loop.h"
 #include "game/flow/game_settings.h"
+#include "game/ui/continue_screen.h"
 #include "game/ui/home_screen.h"
 
 namespace test {
+
+// The level's fall volumes (trigger colliders tagged "Hole"), as world bounds, in scene order.
+struct FallVolume {
+    eng::Vec3 lo, hi;
+    eng::Vec3 Centre() const { return (lo + hi) * 0.5f; }
+};
+inline std::vector<FallVolume> FallVolumes(eng::Engine& engine) {
+    std::vector<FallVolume> out;
+    for (eng::Collider* c : engine.FindAll<eng::Collider>())
+        if (c->isTrigger && c->object().CompareTag("Hole")) {
+            FallVolume v;
+            c->WorldBounds(v.lo, v.hi);
+            out.push_back(v);
+        }
+    return out;
+}
+
+// Whether the results screen's panel (the numbers and Continue) is showing.
+inline bool ResultsPanelShown(eng::Engine& engine) {
+    const game::ContinueScreen* results = engine.FindFirst<game::ContinueScreen>();
+    const eng::SceneObject* panel = results ? results->resultsPanel.get() : nullptr;
+    return panel && panel->ActiveInHierarchy();
+}
 
 class ArenaPlayer {
 public:

@@ -25,7 +25,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
-#include "engine/physics/collider.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/button.h"
 #include "game/character_parts/user_character.h"
@@ -38,6 +37,7 @@
 #include "game/ui/home_screen.h"
 #include "game/ui/revive_screen.h"
 #include "game/ui/shadowed_text.h"
+#include "support/arena_play.h"
 
 namespace test {
 
@@ -70,13 +70,7 @@ public:
         player_ = engine_.FindFirst<game::UserCharacter>();
         bots_.clear();
         if (const game::BotsSpawner* spawner = engine_.FindFirst<game::BotsSpawner>()) bots_ = spawner->bots;
-        holes_.clear();
-        for (eng::Collider* c : engine_.FindAll<eng::Collider>())
-            if (c->isTrigger && c->object().CompareTag("Hole")) {
-                Hole h;
-                c->WorldBounds(h.lo, h.hi);
-                holes_.push_back(h);
-            }
+        holes_ = FallVolumes(engine_);
         return engine_.ActiveSceneName() == "Level01_ARENA" && home_ && exit_ && results_ && revive_ && player_;
     }
 
@@ -111,17 +105,12 @@ private:
     static constexpr float kReach = 1.3f;        // a rival this near is worth a kick
     static constexpr double kKickCooldown = 0.6;
 
-    struct Hole {
-        eng::Vec3 lo, hi;
-    };
 
     void Frame() { engine_.RunFrameSeconds(eng::Time::FixedDelta()); }
 
     bool ResultsShown() const {
-        const game::ContinueScreen* results = results_.get();
-        const eng::SceneObject* panel = results ? results->resultsPanel.get() : nullptr;
         const game::CoreGameExit* exit = exit_.get();
-        return exit && exit->activated() && panel && panel->ActiveInHierarchy();
+        return exit && exit->activated() && ResultsPanelShown(engine_);
     }
 
     void Pointer(eng::RawInput::Type type, eng::Vec2 at) {
@@ -162,7 +151,7 @@ private:
         // out.
         std::optional<float> away;
         if (std::abs(at.x) > kRoamX || std::abs(at.z) > kRoamZ) away = std::atan2(-at.z, -at.x);
-        for (const Hole& h : holes_)
+        for (const FallVolume& h : holes_)
             if (at.x > h.lo.x - kHoleMargin && at.x < h.hi.x + kHoleMargin && at.z > h.lo.z - kHoleMargin &&
                 at.z < h.hi.z + kHoleMargin)
                 away = std::atan2(at.z - (h.lo.z + h.hi.z) * 0.5f, at.x - (h.lo.x + h.hi.x) * 0.5f);
@@ -232,7 +221,7 @@ private:
     float heading_ = 0;
     bool turnedAway_ = false;
     double kickAt_ = 0;
-    std::vector<Hole> holes_;
+    std::vector<FallVolume> holes_;
     std::vector<eng::Ref<game::BotCharacter>> bots_;  // the spawner's: hidden ones are not found by a search
     double turnAt_ = 0;
     bool offerOpen_ = false;

@@ -55,11 +55,7 @@ protected:
     eng::Engine& E() { return world->engine; }
     int Seconds(double s) const { return int(s / eng::Time::FixedDelta()); }
 
-    bool ResultsShown() {
-        auto* results = E().FindFirst<game::ContinueScreen>();
-        const eng::SceneObject* panel = results ? results->resultsPanel.get() : nullptr;
-        return panel && panel->ActiveInHierarchy();
-    }
+    bool ResultsShown() { return test::ResultsPanelShown(E()); }
 
     // Play, the count, then every bot once it is in play is put over a fall volume, until the
     // match has ended won and its results show.
@@ -71,14 +67,10 @@ protected:
         ASSERT_TRUE(play.WaitForPlay([&](int n) { world->RunFrames(n); })) << "play never started";
         ASSERT_TRUE(world->RunUntil([&] { return spawner->releasedBots.size() == spawner->bots.size(); }, Seconds(5)))
             << "the bots never all came in";
-        eng::Collider* hole = nullptr;
-        for (auto* c : E().FindAll<eng::Collider>())
-            if (c->object().CompareTag("Hole") && c->isTrigger) hole = c;
-        ASSERT_NE(hole, nullptr) << "no fall volume";
-        Vec3 lo, hi;
-        hole->WorldBounds(lo, hi);
+        const std::vector<test::FallVolume> holes = test::FallVolumes(E());
+        ASSERT_FALSE(holes.empty()) << "no fall volume";
         for (const auto& bot : spawner->bots)
-            if (bot) bot->transform().SetPosition((lo + hi) * 0.5f);
+            if (bot) bot->transform().SetPosition(holes.back().Centre());
         auto* exit = E().FindFirst<game::CoreGameExit>();
         ASSERT_NE(exit, nullptr);
         ASSERT_TRUE(world->RunUntil([&] { return exit->activated(); }, Seconds(3))) << "the match never ended";

@@ -119,12 +119,7 @@ protected:
     // did not within `seconds`.
     bool RunIntoAHole(double seconds) {
         std::vector<Vec3> holes;
-        for (auto* c : E().FindAll<eng::Collider>())
-            if (c->object().CompareTag("Hole") && c->isTrigger) {
-                Vec3 lo, hi;
-                c->WorldBounds(lo, hi);
-                holes.push_back((lo + hi) * 0.5f);
-            }
+        for (const test::FallVolume& v : test::FallVolumes(E())) holes.push_back(v.Centre());
         if (holes.empty() || !play->StartDrag([&](int n) { world->RunFrames(n); })) return false;
         const bool fell = world->RunUntil([&] {
             if (!play->player->alive()) return true;
@@ -139,11 +134,7 @@ protected:
         world->RunFrames(1);
         return fell;
     }
-    bool ResultsShown() const {
-        auto* results = world->engine.FindFirst<game::ContinueScreen>();
-        const eng::SceneObject* panel = results ? results->resultsPanel.get() : nullptr;
-        return panel && panel->ActiveInHierarchy();
-    }
+    bool ResultsShown() const { return test::ResultsPanelShown(world->engine); }
 
     test::SavedPrefs prefs;
     std::unique_ptr<eng::ServiceRecorder> record;
@@ -174,17 +165,13 @@ TEST_F(GameMatchRun, FromBootThroughTheCountToAWonMatchThatAsksForTheNextLevel) 
 
     // Every bot, once it is in, is put over a fall volume and drops out of the match.
     ASSERT_TRUE(world->RunUntil([&] { return spawner->releasedBots.size() == spawner->bots.size(); }, Seconds(5)));
-    eng::Collider* hole = nullptr;
-    for (auto* c : E().FindAll<eng::Collider>())
-        if (c->object().CompareTag("Hole") && c->isTrigger) hole = c;
-    ASSERT_NE(hole, nullptr);
-    Vec3 lo, hi;
-    hole->WorldBounds(lo, hi);
+    const std::vector<test::FallVolume> holes = test::FallVolumes(E());
+    ASSERT_FALSE(holes.empty());
     std::vector<eng::Ref<game::BotCharacter>> bots;
     for (const auto& bot : spawner->bots) {
         ASSERT_TRUE(bot);
         bots.push_back(bot);
-        bot->transform().SetPosition((lo + hi) * 0.5f);
+        bot->transform().SetPosition(holes.back().Centre());
     }
     ASSERT_FALSE(bots.empty());
     auto* exit = E().FindFirst<game::CoreGameExit>();
